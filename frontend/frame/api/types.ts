@@ -1,0 +1,65 @@
+// Wire records of the backend service. Ids are numbers and are compared by
+// exact equality; dates are calendar days "YYYY-MM-DD".
+
+export type TaskStatus = 'not_started' | 'in_progress' | 'completed' | 'delayed'
+
+export interface Task {
+  id: number
+  name: string
+  start_date: string
+  end_date: string
+  progress: number
+  status: TaskStatus | string
+  notes: string | null
+  is_milestone?: boolean
+  assignee_id: number | null
+  assignee_name: string | null
+  color: string | null
+  dependencies: number[]
+}
+
+/** Body of POST /tasks: a task without id, with the project it belongs to. */
+export type NewTask = Partial<Omit<Task, 'id' | 'assignee_name'>> & { project_id: number }
+
+export interface Project {
+  id: number
+  name: string
+  description: string | null
+  color: string
+  task_count?: number
+  created_at?: string
+}
+
+export interface Resource {
+  id: number
+  name: string
+  role: string
+}
+
+export interface Baseline {
+  id: number
+  name: string
+  created_at: string
+  /** An array of task records, or the JSON text of one. */
+  snapshot: unknown
+}
+
+export interface DashboardSummary {
+  total: number
+  completed: number
+  in_progress: number
+  avg_progress: number
+}
+
+export interface LoginResult {
+  token: string
+  user: unknown
+}
+
+export interface ImportResult {
+  message?: string
+}
+
+export interface ErrorBody {
+  detail?: string
+}
