@@ -1,0 +1,194 @@
+#include "BackupReader.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "CalendarDate.h"
+#include "ExchangeError.h"
+#include "TaskStatus.h"
+#include "Utf8.h"
+
+namespace gantt::exchange {
+namespace {
+
+using nlohmann::json;
+
+const char* const kInvalid = "备份文件格式无效";
+
+class ItemReader {
+public:
+    ItemReader(const json& item, std::string what) : item_(item), what_(std::move(what)) {
+        if (!item_.is_object()) fail("不是对象");
+    }
+
+    [[noreturn]] void fail(const std::string& problem) const {
+        throw ExchangeError("备份文件中" + what_ + ": " + problem);
+    }
+
+    std::int64_t id(const char* field) const {
+        const auto it = item_.find(field);
+        if (it == item_.end() || !it->is_number_integer()) fail(std::string(field) + " 应为整数");
+        return it->get<std::int64_t>();
+    }
+
+    std::optional<std::int64_t> optional_id(const char* field) const {
+        const auto it = item_.find(field);
+        if (it == item_.end() || it->is_null()) return std::nullopt;
+        return id(field);
+    }
+
+    std::optional<std::string> optional_text(const char* field) const {
+        const auto it = item_.find(field);
+        if (it == item_.end() || it->is_null()) return std::nullopt;
+        if (!it->is_string()) fail(std::string(field) + " 应为文本");
+        return it->get<std::string>();
+    }
+
+    std::string text(const char* field) const {
+        auto value = optional_text(field);
+        if (!value) fail("缺少 " + std::string(field));
+        return *value;
+    }
+
+    std::string date(const char* field) const {
+        const std::string value = text(field);
+        if (!CalendarDate::parse_iso(value)) fail(std::string(field) + " 不是有效日期「" + value + "」");
+        return value;
+    }
+
+    const json* find(const char* field) const {
+        const auto it = item_.find(field);
+        return it == item_.end() || it->is_null() ? nullptr : &*it;
+    }
+
+private:
+    const json& item_;
+    std::string what_;
+};
+
+ExchangeResource read_resource(const json& item, size_t index) {
+    const ItemReader r(item, "第 " + std::to_string(index + 1) + " 个负责人");
+    ExchangeResource resource{r.id("id"), r.text("name"), r.optional_text("role").value_or("")};
+    if (trim(resource.name).empty()) r.fail("名称不能为空");
+    return resource;
+}
+
+ExchangeTask read_task(const json& item, size_t index) {
+    const ItemReader r(item, "第 " + std::to_string(index + 1) + " 个任务");
+    ExchangeTask task;
+    task.key = r.id("id");
+    task.name = r.text("name");
+    if (trim(task.name).empty()) r.fail("名称不能为空");
+    task.start_date = r.date("start_date");
+    task.end_date = r.date("end_date");
+    if (const json* p = r.find("progress")) {
+        if (!p->is_number_integer() || p->get<std::int64_t>() < 0 || p->get<std::int64_t>() > 100) {
+            r.fail("progress 应为 0 到 100 的整数");
+        }
+        task.progress = p->get<int>();
+    }
+    if (auto status = r.optional_text("status")) {
+        const auto value = status_from_text(*status);
+        if (!value) r.fail("无法识别的状态「" + *status + "」");
+        task.status = *value;
+    }
+    task.notes = r.optional_text("notes");
+    if (const json* m = r.find("is_milestone")) {
+        if (!m->is_boolean()) r.fail("is_milestone 应为 true 或 false");
+        task.is_milestone = m->get<bool>();
+    }
+    task.assignee_key = r.optional_id("assignee_id");
+    task.color = r.optional_text("color");
+    if (task.color) {
+        const std::string& c = *task.color;
+        const bool ok = c.size() == 7 && c[0] == '#' &&
+                        c.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!ok) r.fail("color 不是有效颜色「" + c + "」");
+    }
+    if (const json* deps = r.find("dependencies")) {
+        if (!deps->is_array()) r.fail("dependencies 应为数组");
+        for (const auto& d : *deps) {
+            if (!d.is_number_integer()) r.fail("dependencies 应为整数数组");
+            task.predecessors.push_back(d.get<std::int64_t>());
+        }
+    }
+    return task;
+}
+
+const json& array_field(const json& root, const char* field, bool required) {
+    static const json kEmpty = json::array();
+    const auto it = root.find(field);
+    if (it == root.end() || it->is_null()) {
+        if (required) throw ExchangeError(std::string(kInvalid) + ": 缺少 " + field);
+        return kEmpty;
+    }
+    if (!it->is_array()) throw ExchangeError(std::string(kInvalid) + ": " + field + " 应为数组");
+    return *it;
+}
+
+}  // namespace
+
+int json_depth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (in_string) {
+            if (ch == '\\') ++i;
+            else if (ch == '"') in_string = false;
+        } else if (ch == '"') {
+            in_string = true;
+        } else if (ch == '[' || ch == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (ch == ']' || ch == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+ExchangeBundle BackupReader::read(std::string_view text) const {
+    if (json_depth(text) > kMaxDepth) throw ExchangeError(std::string(kInvalid) + ": 嵌套过深");
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end());
+    } catch (const json::exception&) {
+        throw ExchangeError(std::string(kInvalid) + ": 不是有效的 JSON");
+    }
+    if (!root.is_object()) throw ExchangeError(kInvalid);
+
+    ExchangeBundle bundle;
+    std::set<std::int64_t> resource_ids;
+    const json& resources = array_field(root, "resources", false);
+    for (size_t i = 0; i < resources.size(); ++i) {
+        bundle.resources.push_back(read_resource(resources[i], i));
+        if (!resource_ids.insert(bundle.resources.back().key).second) {
+            throw ExchangeError(std::string(kInvalid) + ": 负责人 id 重复");
+        }
+    }
+
+    std::set<std::int64_t> task_ids;
+    const json& tasks = array_field(root, "tasks", true);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        bundle.tasks.push_back(read_task(tasks[i], i));
+        if (!task_ids.insert(bundle.tasks.back().key).second) {
+            throw ExchangeError(std::string(kInvalid) + ": 任务 id 重复");
+        }
+    }
+    if (bundle.tasks.empty() && bundle.resources.empty()) {
+        throw ExchangeError("备份文件中没有可导入的任务");
+    }
+
+    for (auto& task : bundle.tasks) {
+        if (task.assignee_key && !resource_ids.count(*task.assignee_key)) task.assignee_key.reset();
+        std::vector<std::int64_t> kept;
+        for (auto key : task.predecessors) {
+            const bool known = task_ids.count(key) && key != task.key;
+            if (known && std::find(kept.begin(), kept.end(), key) == kept.end()) kept.push_back(key);
+        }
+        task.predecessors = std::move(kept);
+    }
+    return bundle;
+}
+
+}  // namespace gantt::exchange

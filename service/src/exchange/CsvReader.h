@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "SheetTable.h"
+
+namespace gantt::exchange {
+
+// Reads UTF-8 CSV (with or without BOM) with RFC 4180 quoting. The delimiter,
+// comma or semicolon, is taken from the header line.
+class CsvReader {
+public:
+    static constexpr size_t kMaxCells = 1'000'000;
+
+    SheetTable read(std::string_view bytes) const;
+};
+
+// The delimiter the first record uses: ';' when it has more semicolons than commas.
+char detect_delimiter(std::string_view text);
+
+}  // namespace gantt::exchange

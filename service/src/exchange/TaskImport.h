@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExchangeTask.h"
+#include "SheetTable.h"
+
+namespace gantt::exchange {
+
+// Turns the rows of a sheet into validated tasks. The first row names the
+// columns (in any order; unknown ones are ignored); every fault is reported as
+// an ExchangeError naming the row and the column, e.g.
+// "第 3 行「开始日期」: 不是有效日期「2024-02-30」".
+class TaskImport {
+public:
+    enum Field { kOrdinal, kName, kStart, kEnd, kProgress, kStatus, kAssignee, kMilestone,
+                 kPredecessors, kNotes, kColor, kFieldCount };
+
+    static std::vector<ExchangeTask> read(const SheetTable& table);
+
+    // Whether a header text names one of the known columns.
+    static bool is_known_header(std::string_view text);
+
+private:
+    explicit TaskImport(const SheetRow& header);
+    ExchangeTask task_from(const SheetRow& row, std::int64_t position) const;
+    void link_predecessors(std::vector<ExchangeTask>& tasks,
+                           const std::vector<const SheetRow*>& rows) const;
+
+    std::array<int, kFieldCount> columns_;
+};
+
+}  // namespace gantt::exchange

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ExchangeTask.h"
+
+namespace gantt::exchange {
+
+// The spreadsheet export: one sheet 任务 listing the tasks in the given order.
+// Each task's `key` is written as its 序号 and its predecessors as their 序号.
+class XlsxTaskWriter {
+public:
+    static const std::vector<std::string>& header();
+
+    // The bytes of the finished .xlsx file.
+    std::string write(const std::vector<ExchangeTask>& tasks) const;
+};
+
+// Predecessor keys as 前置任务 shows them: "1、3".
+std::string join_predecessors(const std::vector<std::int64_t>& keys);
+
+}  // namespace gantt::exchange
