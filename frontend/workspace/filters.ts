@@ -1,0 +1,57 @@
+// The rows that both the task list and the chart show: the tasks of the
+// list, in service order, that pass every filter that is not empty. The
+// result holds the very records of the list, never copies.
+
+import { classify_urgency, type ClassifiedTask } from './urgency'
+
+export type FilterValue = string | number | null | undefined
+
+export interface TaskFilters {
+  search_keyword: string
+  status_filter: FilterValue
+  assignee_filter: FilterValue
+  type_filter: FilterValue
+  urgency_filter: FilterValue
+}
+
+export interface FilteredTask extends ClassifiedTask {
+  name?: string | null
+  assignee_id?: number | null
+  is_milestone?: boolean | null
+}
+
+export const EMPTY_FILTERS: Readonly<TaskFilters> = {
+  search_keyword: '',
+  status_filter: '',
+  assignee_filter: '',
+  type_filter: '',
+  urgency_filter: '',
+}
+
+function is_empty(value: FilterValue): boolean {
+  return value === '' || value === null || value === undefined
+}
+
+export function filter_tasks<T extends FilteredTask>(
+  tasks: readonly T[],
+  filters: TaskFilters,
+  today?: number,
+): T[] {
+  const keyword = filters.search_keyword ? filters.search_keyword.toLowerCase() : ''
+  const { status_filter, assignee_filter, type_filter, urgency_filter } = filters
+  return tasks.filter((task) => {
+    if (
+      keyword &&
+      !String(task.name ?? '')
+        .toLowerCase()
+        .includes(keyword)
+    )
+      return false
+    if (!is_empty(status_filter) && task.status !== status_filter) return false
+    if (!is_empty(assignee_filter) && task.assignee_id !== assignee_filter) return false
+    if (type_filter === 'milestone' && !task.is_milestone) return false
+    if (type_filter === 'normal' && task.is_milestone) return false
+    if (!is_empty(urgency_filter) && classify_urgency(task, today) !== urgency_filter) return false
+    return true
+  })
+}

@@ -1,0 +1,208 @@
+// One workspace per Tasks page: the open project's tasks, resources and
+// baselines as last loaded, the user's filters, selection, clipboard, toggles
+// and dialog flags, and the values derived from them. The page creates it with
+// `create_workspace()` and provides it; every component below injects it with
+// `use_workspace()`.
+//
+// Fields the chart may write:
+//   - `start_date` / `end_date` of a record in `task_list` while dragging
+//     (the list, counters and critical path follow at once);
+//   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
+//     restores the stored zoom when it is first drawn);
+//   - `ganttRef` (its scrolling container), `exporting` (output dialog).
+// It reads everything else, and calls `reload_tasks()` when a drag fails to
+// save. All other fields belong to the workspace's own components.
+
+import { computed, inject, reactive, toRefs, type InjectionKey } from 'vue'
+import type { AxiosInstance } from 'axios'
+import { api, attempt } from '@frame/api/client'
+import type { Resource, Task } from '@frame/api/types'
+import { stored_project_id } from '@frame/session'
+import {
+  decode_baselines,
+  snapshot_map,
+  type SnapshotEntry,
+  type WorkspaceBaseline,
+} from './baselines'
+import { compute_critical_path } from './critical_path'
+import { today_day } from './dates'
+import { EMPTY_FILTERS, filter_tasks } from './filters'
+import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
+import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
+import { summarize } from './summary'
+import { DEFAULT_TASK_COLOUR, type UrgencyClass } from './urgency'
+
+export type TimeScale = 'day' | 'week' | 'month' | 'year'
+export type TypeFilter = '' | 'normal' | 'milestone'
+
+/** The editor's working record. `assignee_id` may hold a typed new name. */
+export interface TaskForm {
+  id?: number
+  name: string
+  start_date: string
+  end_date: string
+  progress: number
+  status: string
+  notes: string
+  is_milestone: boolean
+  assignee_id: number | string | null
+  color: string | null
+  dependencies: number[]
+}
+
+/** A copied task waiting to be pasted: no id, no predecessors. */
+export interface ClipboardEntry {
+  name: string
+  start_date: string
+  end_date: string
+  progress: number
+  status: string
+  color: string | null
+  notes: string | null
+  is_milestone: boolean
+  assignee_id: number | null
+  dependencies: number[]
+}
+
+export function blank_task_form(): TaskForm {
+  return {
+    name: '',
+    start_date: '',
+    end_date: '',
+    progress: 0,
+    status: 'not_started',
+    notes: '',
+    is_milestone: false,
+    assignee_id: null,
+    color: DEFAULT_TASK_COLOUR,
+    dependencies: [],
+  }
+}
+
+function initial_data(project_id: string) {
+  return {
+    current_project_id: project_id,
+    task_list: [] as Task[],
+    resource_list: [] as Resource[],
+    baseline_list: [] as WorkspaceBaseline[],
+    compare_baseline_id: null as number | null,
+    show_baseline: false,
+    show_dependencies: false,
+    search_keyword: EMPTY_FILTERS.search_keyword,
+    status_filter: '' as string,
+    assignee_filter: '' as number | '',
+    type_filter: '' as TypeFilter,
+    urgency_filter: '' as UrgencyClass | '',
+    selected_task_ids: [] as number[],
+    select_all_ticked: false,
+    task_clipboard: [] as ClipboardEntry[],
+    editing_task_id: null as number | null,
+    task_form: blank_task_form(),
+    editor_visible: false,
+    baseline_save_visible: false,
+    baseline_list_visible: false,
+    resource_dialog_visible: false,
+    exporting: false,
+    baseline_name_input: '',
+    resource_name_input: '',
+    resource_role_input: '',
+    ticked_baseline_ids: [] as number[],
+    ticked_resource_ids: [] as number[],
+    time_scale: 'week' as TimeScale,
+    zoom_factor: 1,
+    ganttRef: null as HTMLElement | null,
+  }
+}
+
+export type WorkspaceData = ReturnType<typeof initial_data>
+
+export interface WorkspaceOptions {
+  /** The open project's id as stored; read from the session when omitted. */
+  project_id?: string
+  /** The protocol client; the shared one when omitted. */
+  client?: AxiosInstance
+}
+
+export function create_workspace(options: WorkspaceOptions = {}) {
+  const client = options.client ?? api
+  const data = reactive(initial_data(options.project_id ?? stored_project_id()))
+
+  const filtered_tasks = computed(() => filter_tasks(data.task_list, data, today_day()))
+  const critical_path_ids = computed(() => compute_critical_path(data.task_list))
+  const critical_path_set = computed(() => new Set(critical_path_ids.value))
+  const summary = computed(() =>
+    summarize(data.task_list, data.resource_list, critical_path_ids.value, today_day()),
+  )
+  const ordinals = computed(() => ordinal_index(data.task_list))
+  const baseline_snapshot_map = computed(() =>
+    snapshot_map(data.baseline_list, data.compare_baseline_id),
+  )
+  const compare_baseline_name = computed(
+    () => data.baseline_list.find((b) => b.id === data.compare_baseline_id)?.name ?? '基线',
+  )
+
+  /** Loads the tasks; a failure keeps the list as it was. */
+  async function reload_tasks(): Promise<void> {
+    const outcome = await attempt(fetch_tasks(client, data.current_project_id))
+    if (outcome.ok && Array.isArray(outcome.data)) data.task_list = outcome.data
+  }
+
+  /** Loads the resources; null counts as none, a failure keeps the list. */
+  async function reload_resources(): Promise<void> {
+    const outcome = await attempt(fetch_resources(client, data.current_project_id))
+    if (outcome.ok) data.resource_list = Array.isArray(outcome.data) ? outcome.data : []
+  }
+
+  /** Loads the baselines and compares the first one when none is compared yet. */
+  async function reload_baselines(): Promise<void> {
+    const outcome = await attempt(fetch_baselines(client, data.current_project_id))
+    if (!outcome.ok) {
+      console.warn('加载基线失败:', outcome.error)
+      return
+    }
+    data.baseline_list = decode_baselines(outcome.data)
+    if (data.baseline_list.length > 0 && data.compare_baseline_id === null) {
+      data.compare_baseline_id = data.baseline_list[0]!.id
+    }
+  }
+
+  /** Starts the three loads together, none waiting for another. */
+  function reload_all(): Promise<unknown> {
+    return Promise.all([reload_tasks(), reload_resources(), reload_baselines()])
+  }
+
+  return reactive({
+    ...toRefs(data),
+    client,
+    filtered_tasks,
+    critical_path_ids,
+    summary,
+    baseline_snapshot_map,
+    compare_baseline_name,
+    reload_tasks,
+    reload_resources,
+    reload_baselines,
+    reload_all,
+    is_critical: (id: number): boolean => critical_path_set.value.has(id),
+    /** Ordinal (1-based position in `task_list`) of a task id, if loaded. */
+    ordinal_of: (id: number): number | undefined => ordinals.value.get(id),
+    /** "#3 需求评审": ordinal in the whole list, then the name. */
+    ordinal_label: (task: Task): string =>
+      ordinal_label(ordinals.value.get(task.id) ?? data.task_list.indexOf(task) + 1, task),
+    predecessor_text: (ids: readonly number[] | null | undefined): string =>
+      predecessor_text(ids, data.task_list, ordinals.value),
+    /** The compared baseline's entry for a task while ghosts are shown. */
+    baseline_entry_for: (task: Pick<Task, 'id'>): SnapshotEntry | undefined =>
+      data.show_baseline ? baseline_snapshot_map.value.get(task.id) : undefined,
+  })
+}
+
+export type Workspace = ReturnType<typeof create_workspace>
+
+export const WORKSPACE_KEY: InjectionKey<Workspace> = Symbol('workspace')
+
+export function use_workspace(): Workspace {
+  const ws = inject(WORKSPACE_KEY)
+  if (!ws) throw new Error('use_workspace() needs a workspace provided by the Tasks page')
+  return ws
+}
