@@ -1,0 +1,126 @@
+import { describe, expect, it } from 'vitest'
+import { arrow_path, arrow_style, dependency_arrows, format_number } from './arrows'
+import { row_geometry } from './rows'
+import { chart_range, make_timeline } from './scale'
+
+interface T {
+  id: number
+  start_date: string
+  end_date: string
+  status: string
+  is_milestone?: boolean
+  dependencies: number[]
+}
+const t = (
+  id: number,
+  start_date: string,
+  end_date: string,
+  dependencies: number[] = [],
+  extra: Partial<T> = {},
+): T => ({
+  id,
+  start_date,
+  end_date,
+  status: 'in_progress',
+  dependencies,
+  ...extra,
+})
+
+function arrows(rows: T[], width: number) {
+  const tl = make_timeline('week', width, chart_range(rows)!)
+  return dependency_arrows(rows, row_geometry(tl, rows))
+}
+
+describe('arrow routes', () => {
+  const pred = t(1, '2024-03-10', '2024-03-12')
+
+  // Origin 2024-03-08; the predecessor's bar ends at x1 = 5 columns.
+  it.each([
+    [
+      'next day, gap 0: out 18 px and back',
+      '2024-03-13',
+      36,
+      'M 180 17 L 198 17 L 198 67 L 180 67',
+    ],
+    [
+      'gap 36: turns in the middle of the gap',
+      '2024-03-14',
+      36,
+      'M 180 17 L 198 17 L 198 67 L 216 67',
+    ],
+    [
+      'gap 5 at 5 px columns: below 8, turns back',
+      '2024-03-14',
+      5,
+      'M 25 17 L 48 17 L 48 67 L 30 67',
+    ],
+    [
+      'successor starting before the end: runs back over its bar',
+      '2024-03-11',
+      36,
+      'M 180 17 L 198 17 L 198 67 L 108 67',
+    ],
+    ['gap 9 at 9 px columns: half pixel', '2024-03-14', 9, 'M 45 17 L 49.5 17 L 49.5 67 L 54 67'],
+  ])('%s', (_, start, width, d) => {
+    const succ = t(2, start, start, [1])
+    expect(arrows([pred, succ], width).map((a) => a.d)).toEqual([d])
+  })
+
+  it('runs upwards from a lower predecessor', () => {
+    const rows = [t(2, '2024-03-20', '2024-03-21', [1]), t(3, '2024-03-01', '2024-03-02'), pred]
+    // Origin 2024-02-28; pred ends at column 14, row 2; successor on row 0.
+    expect(arrows(rows, 10).map((a) => a.d)).toEqual(['M 140 117 L 175 117 L 175 17 L 210 17'])
+  })
+
+  it('loops over a bar that lists itself, above row 0', () => {
+    const self = t(1, '2024-03-10', '2024-03-12', [1])
+    expect(arrows([self], 36).map((a) => a.d)).toEqual([
+      'M 180 17 L 200 17 L 200 -8 L 57 -8 L 57 17 L 72 17',
+    ])
+  })
+
+  it('draws only links whose two tasks are rows, in row and list order', () => {
+    const rows = [
+      t(1, '2024-03-10', '2024-03-12'),
+      t(2, '2024-03-14', '2024-03-15', [99, 1]),
+      t(3, '2024-03-20', '2024-03-21', [2, 1]),
+    ]
+    const paths = arrows(rows, 36).map((a) => a.d)
+    expect(paths).toHaveLength(3)
+    expect(paths.map((p) => p.slice(0, p.indexOf(' L')))).toEqual([
+      'M 180 17',
+      'M 288 67',
+      'M 180 17',
+    ])
+  })
+})
+
+describe('arrow style', () => {
+  it.each([
+    [{ status: 'completed', is_milestone: true }, '#22c55e', 'arrowhead'],
+    [{ status: 'completed' }, '#22c55e', 'arrowhead'],
+    [{ status: 'delayed', is_milestone: true }, '#f59e0b', 'arrowhead-ms'],
+    [{ status: 'in_progress' }, '#6366f1', 'arrowhead'],
+    [{ status: 'whatever', is_milestone: false }, '#6366f1', 'arrowhead'],
+  ])('%j → %s with %s', (pred, stroke, marker) => {
+    expect(arrow_style({ id: 1, ...pred })).toEqual({ stroke, marker })
+  })
+})
+
+describe('format_number', () => {
+  it.each([
+    [18, '18'],
+    [18.5, '18.5'],
+    [-8, '-8'],
+    [-0, '0'],
+    [-2.5, '-2.5'],
+    [12.903225806, '12.9'],
+    [0.001, '0'],
+  ])('%s → %s', (n, text) => {
+    expect(format_number(n)).toBe(text)
+  })
+
+  it('keeps a path free of exponents and minus zero', () => {
+    expect(arrow_path(-0, 0, 36, 50, false)).toBe('M 0 0 L 18 0 L 18 50 L 36 50')
+  })
+})

@@ -1,0 +1,108 @@
+// Dependency arrows: which links are drawn, their route from the right end of
+// the predecessor's bar to the left end of the successor's bar, and their
+// colours. Coordinates are those of the overlay, whose y = 0 is the top of
+// row 0.
+
+import type { RowGeometry } from './rows'
+import { BAR_CENTRE, ROW_HEIGHT } from './rows'
+
+/** Below this gap the route turns back along the successor's row. */
+export const MIN_GAP = 8
+const TURN_BACK = MIN_GAP + 10
+const LOOP_OUT = 20
+const LOOP_UP = 25
+const LOOP_IN = 15
+
+export type ArrowMarker = 'arrowhead' | 'arrowhead-ms'
+
+export interface ArrowTask {
+  id: number
+  status: string
+  is_milestone?: boolean | null
+  dependencies?: readonly number[] | null
+}
+
+export interface Arrow {
+  d: string
+  stroke: string
+  marker: ArrowMarker
+}
+
+/**
+ * Plain decimal text of a coordinate: whole numbers without a point, halves
+ * with ".5", a leading minus for negatives. Fractions from the year scale are
+ * kept to two decimals.
+ */
+export function format_number(n: number): string {
+  const r = Math.round(n * 100) / 100
+  return r === 0 ? '0' : String(r)
+}
+
+/**
+ * Route from (x1, y1) to (x3, y2). A link of a row to itself loops over the
+ * bar; a gap of at least 8 px turns down in its middle; a smaller or negative
+ * gap runs 18 px past the later end and comes back along the successor's row.
+ */
+export function arrow_path(
+  x1: number,
+  y1: number,
+  x3: number,
+  y2: number,
+  same_row: boolean,
+): string {
+  const f = format_number
+  if (same_row) {
+    const x2 = x1 + LOOP_OUT
+    const ytop = y1 - LOOP_UP
+    const xb = x3 - LOOP_IN
+    return `M ${f(x1)} ${f(y1)} L ${f(x2)} ${f(y1)} L ${f(x2)} ${f(ytop)} L ${f(xb)} ${f(ytop)} L ${f(xb)} ${f(y2)} L ${f(x3)} ${f(y2)}`
+  }
+  const gap = x3 - x1
+  const x2 = gap >= MIN_GAP ? x1 + gap * 0.5 : Math.max(x1, x3) + TURN_BACK
+  return `M ${f(x1)} ${f(y1)} L ${f(x2)} ${f(y1)} L ${f(x2)} ${f(y2)} L ${f(x3)} ${f(y2)}`
+}
+
+/** Stroke and head of an arrow, from its predecessor. */
+export function arrow_style(pred: ArrowTask): { stroke: string; marker: ArrowMarker } {
+  if (pred.status === 'completed') return { stroke: '#22c55e', marker: 'arrowhead' }
+  if (pred.is_milestone) return { stroke: '#f59e0b', marker: 'arrowhead-ms' }
+  return { stroke: '#6366f1', marker: 'arrowhead' }
+}
+
+/** Index of each id's first row. */
+export function row_index(rows: readonly ArrowTask[]): Map<number, number> {
+  const index = new Map<number, number>()
+  for (let i = 0; i < rows.length; i++) {
+    const id = rows[i]!.id
+    if (!index.has(id)) index.set(id, i)
+  }
+  return index
+}
+
+/**
+ * Every link whose two tasks are both rows, in row order of the successor and
+ * list order of its predecessors (later arrows lie over earlier ones).
+ * `geometry[i]` is row i's bar geometry.
+ */
+export function dependency_arrows(
+  rows: readonly ArrowTask[],
+  geometry: readonly RowGeometry[],
+): Arrow[] {
+  const index = row_index(rows)
+  const arrows: Arrow[] = []
+  for (let j = 0; j < rows.length; j++) {
+    const deps = rows[j]!.dependencies
+    if (!deps || deps.length === 0) continue
+    const y2 = ROW_HEIGHT * j + BAR_CENTRE
+    const x3 = geometry[j]!.left
+    for (const p of deps) {
+      const i = index.get(p)
+      if (i === undefined) continue
+      const x1 = geometry[i]!.end_x
+      if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
+      const y1 = ROW_HEIGHT * i + BAR_CENTRE
+      arrows.push({ d: arrow_path(x1, y1, x3, y2, i === j), ...arrow_style(rows[i]!) })
+    }
+  }
+  return arrows
+}

@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest'
+import { drag_days, edge_dates, moved_dates } from './drag'
+
+describe('drag_days', () => {
+  it.each([
+    [18, 36, 1], // +0.5 column
+    [-18, 36, 0], // −0.5
+    [-54, 36, -1], // −1.5
+    [17, 36, 0],
+    [-19, 36, -1],
+    [0, 36, 0],
+    [480, 48, 10],
+    [-2.5, 5, 0],
+    [7.5, 5, 2],
+  ])('dx %s at %s px per day → %s days', (dx, width, n) => {
+    expect(drag_days(dx, width)).toBe(n)
+  })
+})
+
+describe('moved_dates', () => {
+  it.each([
+    [1, '2024-03-11', '2024-03-13'],
+    [-10, '2024-02-29', '2024-03-02'],
+    [0, '2024-03-10', '2024-03-12'],
+  ])('shifts both dates by %s days', (n, start_date, end_date) => {
+    expect(moved_dates({ start_date: '2024-03-10', end_date: '2024-03-12' }, n)).toEqual({
+      start_date,
+      end_date,
+    })
+  })
+})
+
+describe('edge_dates', () => {
+  const press = { start_date: '2024-03-10', end_date: '2024-03-12' }
+
+  it.each([
+    ['left', 1, '2024-03-11', '2024-03-12'],
+    ['left', 2, '2024-03-12', '2024-03-12'], // a one-day task
+    ['left', 3, '2024-03-10', '2024-03-12'], // would pass the end: unchanged
+    ['left', -4, '2024-03-06', '2024-03-12'],
+    ['right', -2, '2024-03-10', '2024-03-10'],
+    ['right', -3, '2024-03-10', '2024-03-12'],
+    ['right', 5, '2024-03-10', '2024-03-17'],
+  ] as const)('%s edge by %s days → %s … %s', (edge, n, start_date, end_date) => {
+    expect(edge_dates(edge, press, press, n)).toEqual({ start_date, end_date })
+  })
+
+  it('stays at the last accepted date when the pointer overshoots', () => {
+    let current = { ...press }
+    for (const n of [1, 2, 3, 5]) current = edge_dates('left', press, current, n)
+    expect(current).toEqual({ start_date: '2024-03-12', end_date: '2024-03-12' })
+    // A jump past the end in one move keeps the date the edge had.
+    current = edge_dates('left', press, { ...press }, 1)
+    current = edge_dates('left', press, current, 4)
+    expect(current).toEqual({ start_date: '2024-03-11', end_date: '2024-03-12' })
+  })
+})

@@ -1,0 +1,44 @@
+// Date rules of mouse rescheduling: how far a pointer move shifts a task and
+// which dates a move or an edge drag gives. Pure; the gesture plumbing that
+// listens to the window and saves lives in gestures.ts.
+
+import { add_days, parse_day } from './dates'
+
+export type Edge = 'left' | 'right'
+
+export interface Dates {
+  start_date: string
+  end_date: string
+}
+
+/**
+ * Whole days for a pointer move of dx pixels: dx / day width rounded to the
+ * nearest whole number, an exact half towards later dates (0.5 → 1, −0.5 → 0,
+ * −1.5 → −1). No dead zone and no limit.
+ */
+export function drag_days(dx: number, day_width: number): number {
+  return Math.floor(dx / day_width + 0.5)
+}
+
+/** A move drag: both dates shift by n days from their values at the press. */
+export function moved_dates(press: Dates, n: number): Dates {
+  return { start_date: add_days(press.start_date, n), end_date: add_days(press.end_date, n) }
+}
+
+/**
+ * An edge drag: the dragged end moves by n days from its value at the press,
+ * as long as that does not pass the task's current other end; otherwise the
+ * dates stay as they are. The other end is never touched.
+ */
+export function edge_dates(edge: Edge, press: Dates, current: Dates, n: number): Dates {
+  if (edge === 'left') {
+    const start = add_days(press.start_date, n)
+    return parse_day(start) <= parse_day(current.end_date)
+      ? { start_date: start, end_date: current.end_date }
+      : current
+  }
+  const end = add_days(press.end_date, n)
+  return parse_day(end) >= parse_day(current.start_date)
+    ? { start_date: current.start_date, end_date: end }
+    : current
+}
