@@ -1,0 +1,83 @@
+// The platform side of chart output: the HTML-to-raster renderer, the PDF
+// writer, file downloads and the print frame. The renderer and the PDF writer
+// are loaded on first use so that they stay out of the start-up bundle.
+
+import type { PdfPage } from './pdf_page'
+
+export const PRINT_FRAME_ID = 'gantt-print-frame'
+const PRINT_FRAME_STYLE =
+  'position:absolute;left:-9999px;top:-9999px;width:1200px;height:800px;border:0;'
+/** Object URLs of downloads are released after the browser has taken them. */
+const RELEASE_DELAY_MS = 40_000
+
+/**
+ * Draws the element's box as displayed (its visible viewport at the current
+ * scroll position) on an opaque white bitmap at two pixels per screen pixel.
+ */
+export async function render_element(element: HTMLElement): Promise<HTMLCanvasElement> {
+  const { default: html2canvas } = await import('html2canvas-pro')
+  return html2canvas(element, {
+    backgroundColor: '#ffffff',
+    scale: 2,
+    useCORS: true,
+    logging: false,
+  })
+}
+
+export function encode_png(canvas: HTMLCanvasElement): Promise<Blob> {
+  return new Promise((resolve, reject) => {
+    canvas.toBlob((blob) => {
+      if (blob) resolve(blob)
+      else reject(new Error('无法生成 PNG 数据'))
+    }, 'image/png')
+  })
+}
+
+/** A one-page PDF of the page size given, the PNG image covering the page. */
+export async function write_pdf(canvas: HTMLCanvasElement, page: PdfPage): Promise<Blob> {
+  const { jsPDF } = await import('jspdf')
+  const [width, height] = page.format
+  // Without this fix jsPDF takes a pixel for 4/3 pt instead of 3/4 pt.
+  const doc = new jsPDF({
+    orientation: page.orientation,
+    unit: 'px',
+    format: [width, height],
+    hotfixes: ['px_scaling'],
+  })
+  doc.addImage(canvas.toDataURL('image/png'), 'PNG', 0, 0, width, height)
+  return doc.output('blob')
+}
+
+/** Hands the data to the web view as a file download under `name`. */
+export function download_blob(blob: Blob, name: string, doc: Document = document): void {
+  const url = URL.createObjectURL(blob)
+  const link = doc.createElement('a')
+  link.href = url
+  link.download = name
+  link.style.display = 'none'
+  doc.body.appendChild(link)
+  try {
+    link.click()
+  } finally {
+    link.remove()
+    setTimeout(() => URL.revokeObjectURL(url), RELEASE_DELAY_MS)
+  }
+}
+
+/**
+ * Replaces any earlier print frame by a new invisible one and writes the
+ * document into it; the document prints itself once loaded.
+ */
+export function open_print_frame(html: string, doc: Document = document): HTMLIFrameElement {
+  doc.getElementById(PRINT_FRAME_ID)?.remove()
+  const frame = doc.createElement('iframe')
+  frame.id = PRINT_FRAME_ID
+  frame.setAttribute('style', PRINT_FRAME_STYLE)
+  doc.body.appendChild(frame)
+  const frame_doc = frame.contentDocument ?? frame.contentWindow?.document
+  if (!frame_doc) throw new Error('打印框架不可用')
+  frame_doc.open()
+  frame_doc.write(html)
+  frame_doc.close()
+  return frame
+}

@@ -1,0 +1,97 @@
+import { describe, expect, it } from 'vitest'
+import { print_arrow_path, print_copy, print_y } from './print_copy'
+
+describe('arrows on the printed rows', () => {
+  it.each([
+    [17, 13], // centre of row 0
+    [67, 41], // centre of row 1
+    [50 * 9 + 17, 28 * 9 + 13],
+    [-8, -1], // top of a self-loop on row 0
+  ])('overlay y %d prints at %d', (y, printed) => {
+    expect(print_y(y)).toBe(printed)
+  })
+
+  it.each([
+    ['M 120 17 L 138 17 L 138 67 L 120 67', 'M 120 13 L 138 13 L 138 41 L 120 41'],
+    [
+      'M 10.5 117 L 30 117 L 30 92 L 5 92 L 5 117 L 25 117',
+      'M 10.5 69 L 30 69 L 30 55 L 5 55 L 5 69 L 25 69',
+    ],
+    ['M 0 67 L 0.5 67 L 0.5 17', 'M 0 41 L 0.5 41 L 0.5 13'],
+  ])('%s becomes %s', (d, printed) => {
+    expect(print_arrow_path(d)).toBe(printed)
+  })
+})
+
+/** A chart container as the chart draws it: inline placement on every child. */
+function chart_fixture(): HTMLElement {
+  const host = document.createElement('div')
+  host.innerHTML = `
+    <div class="gantt-container" style="overflow: auto; position: relative;">
+      <div class="gantt-content" style="width: 360px;">
+        <div class="gantt-header" style="width: 360px;">
+          <div class="gantt-header-cell" style="width: 36px;"><span class="unit-primary">3/11</span></div>
+        </div>
+        <div class="today-line" style="left: 90px;"></div>
+        <div class="gantt-row is-critical-path" style="height: 50px;">
+          <div class="gantt-bar-baseline" style="left: 36px; width: 72px; top: 24px;"></div>
+          <div class="gantt-bar" style="left: 72px; width: 108px; top: 7px; background: #3b82f6;">
+            <span class="bar-label">设计 &lt;稿&gt;</span><span class="bar-pct">40%</span>
+          </div>
+        </div>
+        <div class="gantt-row" style="height: 50px;">
+          <div class="gantt-bar gantt-bar-milestone" style="left: 216px; width: 36px;"></div>
+        </div>
+        <svg class="dependency-svg" width="360" height="120" style="position: absolute; left: 0; top: 36px;">
+          <path class="dep-arrow" d="M 180 17 L 198 17 L 198 67 L 216 67"></path>
+        </svg>
+      </div>
+    </div>`
+  return host.firstElementChild as HTMLElement
+}
+
+describe('print_copy', () => {
+  it('copies the whole chart laid out in full and leaves the live chart alone', () => {
+    const live = chart_fixture()
+    const before = live.outerHTML
+    const copy = print_copy(live)
+
+    expect(live.outerHTML).toBe(before)
+    expect(copy).not.toBe(live)
+    expect(copy.style.overflow).toBe('visible')
+    expect(copy.style.position).toBe('static')
+    expect(copy.querySelectorAll('.gantt-row')).toHaveLength(2)
+    expect(copy.querySelector('.bar-label')!.textContent).toBe('设计 <稿>')
+    expect((copy.querySelector('.gantt-bar') as HTMLElement).style.left).toBe('72px')
+  })
+
+  it('brings rows, ghosts, the today line and the arrows to the printed geometry', () => {
+    const copy = print_copy(chart_fixture())
+    const style = (selector: string) => (copy.querySelector(selector) as HTMLElement).style
+
+    expect(style('.gantt-header').height).toBe('36px')
+    for (const row of copy.querySelectorAll<HTMLElement>('.gantt-row')) {
+      expect(row.style.height).toBe('28px')
+    }
+    expect(style('.gantt-bar-baseline').top).toBe('19px')
+    expect(style('.today-line')).toMatchObject({
+      left: '90px',
+      top: '36px',
+      width: '2px',
+      height: '56px',
+      position: 'absolute',
+    })
+    const svg = copy.querySelector('svg.dependency-svg')!
+    expect(svg.getAttribute('height')).toBe('76')
+    expect(copy.querySelector('path.dep-arrow')!.getAttribute('d')).toBe(
+      'M 180 13 L 198 13 L 198 41 L 216 41',
+    )
+  })
+
+  it('copies an empty chart as it is', () => {
+    const live = document.createElement('div')
+    live.className = 'gantt-container'
+    live.innerHTML = '<div class="gantt-empty">添加任务后显示甘特图</div>'
+    expect(print_copy(live).textContent).toBe('添加任务后显示甘特图')
+  })
+})

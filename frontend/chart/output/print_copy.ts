@@ -1,0 +1,103 @@
+// The copy of the chart that goes into the print document. The print
+// document's own style rules lay rows out 28 px apart with 18 px bars 4 px
+// below each row's top, while the copied elements carry the screen's inline
+// placement (50 px rows, bars centred 17 px down). The copy is therefore
+// brought to the printed geometry: the header band keeps its 36 px, rows are
+// exactly one printed pitch high, baseline ghosts sit under the printed bars,
+// the arrows are redrawn through the printed bar centres and the today line
+// gets the looks that on screen come from the chart's own style sheet.
+
+import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
+
+export const PRINT_HEADER_HEIGHT = 36
+export const PRINT_ROW_HEIGHT = 28
+const PRINT_BAR_TOP = 4
+const PRINT_BAR_HEIGHT = 18
+export const PRINT_BAR_CENTRE = PRINT_BAR_TOP + PRINT_BAR_HEIGHT / 2
+/** The ghost overlaps the bar's lowest 3 px, as on screen. */
+export const PRINT_GHOST_TOP = PRINT_BAR_TOP + PRINT_BAR_HEIGHT - 3
+/** Room the overlay keeps below the last row (as on screen). */
+const OVERLAY_EXTRA = 20
+const TODAY_LINE_COLOUR = '#ef444459'
+
+/**
+ * Overlay y of the screen layout mapped onto the printed rows: every bar
+ * centre lands on the printed bar centre of the same row, and everything in
+ * between is scaled with the row pitch.
+ */
+export function print_y(y: number): number {
+  const scaled = ((y - BAR_CENTRE) * PRINT_ROW_HEIGHT) / ROW_HEIGHT + PRINT_BAR_CENTRE
+  return Math.round(scaled * 100) / 100
+}
+
+/**
+ * An arrow path ("M x y L x y …", absolute commands with x, y pairs) with its
+ * y coordinates moved onto the printed rows; x coordinates are unchanged.
+ */
+export function print_arrow_path(d: string): string {
+  const tokens = d.trim().split(/[\s,]+/)
+  const out: string[] = []
+  let coord = 0
+  for (const token of tokens) {
+    if (/^[A-Za-z]$/.test(token)) {
+      out.push(token)
+      coord = 0
+      continue
+    }
+    const value = Number(token)
+    if (coord % 2 === 1 && Number.isFinite(value)) out.push(String(print_y(value)))
+    else out.push(token)
+    coord++
+  }
+  return out.join(' ')
+}
+
+/** Height of the printed rows. */
+export const print_rows_height = (rows: number): number => rows * PRINT_ROW_HEIGHT
+
+/**
+ * A deep copy of the chart container in its current state, laid out in full
+ * (overflow visible, static positioning) and brought to the printed geometry.
+ * The live chart is not touched.
+ */
+export function print_copy(container: HTMLElement): HTMLElement {
+  const copy = container.cloneNode(true) as HTMLElement
+  copy.style.overflow = 'visible'
+  copy.style.position = 'static'
+
+  const rows = copy.querySelectorAll<HTMLElement>('.gantt-row')
+  const rows_height = print_rows_height(rows.length)
+
+  for (const header of copy.querySelectorAll<HTMLElement>('.gantt-header')) {
+    header.style.height = `${PRINT_HEADER_HEIGHT}px`
+  }
+  for (const row of rows) {
+    row.style.height = `${PRINT_ROW_HEIGHT}px`
+    row.style.minHeight = ''
+  }
+  for (const ghost of copy.querySelectorAll<HTMLElement>('.gantt-bar-baseline')) {
+    ghost.style.top = `${PRINT_GHOST_TOP}px`
+  }
+  for (const line of copy.querySelectorAll<HTMLElement>('.today-line')) {
+    Object.assign(line.style, {
+      position: 'absolute',
+      top: `${PRINT_HEADER_HEIGHT}px`,
+      width: '2px',
+      height: `${rows_height}px`,
+      background: TODAY_LINE_COLOUR,
+      zIndex: '4',
+      pointerEvents: 'none',
+    })
+  }
+  for (const svg of copy.querySelectorAll<SVGSVGElement>('svg.dependency-svg')) {
+    const height = rows_height + OVERLAY_EXTRA
+    svg.removeAttribute('viewBox')
+    svg.setAttribute('height', String(height))
+    svg.style.height = `${height}px`
+    for (const path of svg.querySelectorAll('path.dep-arrow')) {
+      const d = path.getAttribute('d')
+      if (d) path.setAttribute('d', print_arrow_path(d))
+    }
+  }
+  return copy
+}
