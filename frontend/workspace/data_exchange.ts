@@ -1,0 +1,60 @@
+// Project data in and out as files: the spreadsheet export, the task import
+// upload and the JSON backup. The service writes and reads the files; the
+// workspace only requests, uploads and hands the results over as downloads.
+
+import type { AxiosInstance } from 'axios'
+import { API_BASE, attempt } from '@frame/api/client'
+import { backup_project, save_file } from '@frame/backup'
+import { notify_success } from '@frame/notify'
+
+export const EXCEL_FILE_NAME = 'tasks.xlsx'
+const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'
+
+/** The import upload goes straight to the service, past the protocol client. */
+export const IMPORT_URL = `${API_BASE}/import/tasks`
+
+/** Headers of the import upload: the bearer token as stored. */
+export function import_headers(token: string): Record<string, string> {
+  return { Authorization: `Bearer ${token}` }
+}
+
+/** The text shown after an import: the answer's `message`, else "导入成功". */
+export function import_message(answer: unknown): string {
+  if (answer !== null && typeof answer === 'object' && 'message' in answer) {
+    const { message } = answer as { message: unknown }
+    if (typeof message === 'string' && message !== '') return message
+  }
+  return '导入成功'
+}
+
+interface ExchangeWorkspace {
+  client: AxiosInstance
+  current_project_id: string
+  reload_tasks: () => Promise<void>
+}
+
+/** "📗 导出 Excel": the answer's bytes, unchanged, as tasks.xlsx. */
+export async function export_excel(
+  ws: ExchangeWorkspace,
+  save: (blob: Blob, name: string) => void = save_file,
+): Promise<void> {
+  const request = ws.client.get<ArrayBuffer>('/export/tasks', {
+    params: { project_id: ws.current_project_id },
+    responseType: 'arraybuffer',
+  })
+  const outcome = await attempt(request, '导出失败')
+  if (!outcome.ok) return
+  save(new Blob([outcome.data], { type: XLSX_TYPE }), EXCEL_FILE_NAME)
+  notify_success('导出成功')
+}
+
+/** A 2xx answer to the import upload: tell the user and reload the tasks. */
+export function imported(ws: ExchangeWorkspace, answer: unknown): void {
+  notify_success(import_message(answer))
+  void ws.reload_tasks()
+}
+
+/** "💾 备份": the same backup as the dashboard's. */
+export function backup(ws: Pick<ExchangeWorkspace, 'current_project_id'>): Promise<boolean> {
+  return backup_project(ws.current_project_id)
+}
