@@ -1,43 +1,11 @@
-import { describe, expect, it } from 'vitest'
-import axios, { AxiosError, type AxiosAdapter } from 'axios'
+import { describe, expect, it, vi } from 'vitest'
 import { create_workspace } from './state'
-import type { Task } from '@frame/api/types'
-
-function task(id: number, over: Partial<Task> = {}): Task {
-  return {
-    id,
-    name: `任务${id}`,
-    start_date: '2024-05-01',
-    end_date: '2024-05-03',
-    progress: 0,
-    status: 'in_progress',
-    notes: null,
-    assignee_id: null,
-    assignee_name: null,
-    color: null,
-    dependencies: [],
-    ...over,
-  }
-}
-
-/** A client whose answers come from `routes`, keyed "METHOD /path". */
-function fake_client(routes: Record<string, () => [number, unknown]>) {
-  const client = axios.create({ baseURL: 'http://svc/api' })
-  const adapter: AxiosAdapter = async (config) => {
-    const key = `${config.method!.toUpperCase()} ${config.url}`
-    const [status, data] = routes[key]?.() ?? [404, {}]
-    const response = { data, status, statusText: '', headers: {}, config }
-    if (status < 300) return response
-    throw new AxiosError('failed', 'ERR_BAD_RESPONSE', config, null, response)
-  }
-  client.defaults.adapter = adapter
-  return client
-}
+import { fake_service, make_task } from './fixtures'
 
 describe('workspace state', () => {
-  it('filtered_tasks holds the very records of task_list, and follows date edits', () => {
-    const ws = create_workspace({ project_id: '1', client: fake_client({}) })
-    ws.task_list = [task(1), task(2, { name: 'Alpha' })]
+  it('filtered_tasks holds the very records of task_list and follows date edits', () => {
+    const ws = create_workspace({ project_id: '1', client: fake_service().client })
+    ws.task_list = [make_task(1), make_task(2, { name: 'Alpha' })]
     ws.search_keyword = 'alpha'
     expect(ws.filtered_tasks).toHaveLength(1)
     expect(ws.filtered_tasks[0]).toBe(ws.task_list[1])
@@ -45,24 +13,59 @@ describe('workspace state', () => {
     ws.task_list[0]!.dependencies = [2]
     ws.task_list[0]!.end_date = '2024-05-20'
     expect(ws.critical_path_ids).toEqual([1, 2])
+    expect(ws.is_critical(2)).toBe(true)
   })
 
   it('reloads replace lists on success and keep them on failure', async () => {
     let fail = false
-    const client = fake_client({
-      'GET /tasks': () => (fail ? [500, {}] : [200, [task(7)]]),
+    const { client, seen } = fake_service({
+      'GET /tasks': () => (fail ? [500, {}] : [200, [make_task(7)]]),
       'GET /resources': () => (fail ? [500, {}] : [200, null]),
-      'GET /baselines': () => [200, [{ id: 4, name: 'b', created_at: '', snapshot: '[{"id":7}]' }]],
+      'GET /baselines': () => [
+        200,
+        [
+          { id: 4, name: 'b', created_at: '', snapshot: '[{"id":7,"start_date":"2024-05-02"}]' },
+          { id: 5, name: 'c', created_at: '', snapshot: 'not json' },
+        ],
+      ],
     })
     const ws = create_workspace({ project_id: '3', client })
     ws.resource_list = [{ id: 1, name: 'x', role: '' }]
     await ws.reload_all()
     expect(ws.task_list.map((t) => t.id)).toEqual([7])
     expect(ws.resource_list).toEqual([])
-    expect(ws.baseline_list[0]).toMatchObject({ task_count: 1, snapshot: [{ id: 7 }] })
+    expect(ws.baseline_list.map((b) => b.task_count)).toEqual([1, 0])
     expect(ws.compare_baseline_id).toBe(4)
+    expect(ws.baseline_entry_for({ id: 7 })).toBeUndefined()
+    ws.show_baseline = true
+    expect(ws.baseline_entry_for({ id: 7 })?.start_date).toBe('2024-05-02')
+
     fail = true
-    await ws.reload_tasks()
+    await ws.reload_all()
     expect(ws.task_list.map((t) => t.id)).toEqual([7])
+    expect(seen.filter((r) => r.url === '/tasks')).toHaveLength(2)
+  })
+
+  it('warns on the console only when the baselines fail to load', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const ws = create_workspace({ project_id: '3', client: fake_service().client })
+    await ws.reload_baselines()
+    expect(warn).toHaveBeenCalledWith('加载基线失败:', expect.anything())
+    expect(ws.baseline_list).toEqual([])
+    warn.mockRestore()
+  })
+
+  it('labels ordinals in the whole list and predecessors by ordinal or id', () => {
+    const ws = create_workspace({ project_id: '1', client: fake_service().client })
+    ws.task_list = [
+      make_task(10, { name: '设计' }),
+      make_task(20),
+      make_task(30, { name: '需求评审' }),
+    ]
+    ws.search_keyword = '需求'
+    expect(ws.ordinal_label(ws.filtered_tasks[0]!)).toBe('#3 需求评审')
+    expect(ws.predecessor_text([30, 99, 10])).toBe('#3 需求评审、ID:99、#1 设计')
+    expect(ws.predecessor_text([])).toBe('')
+    expect(ws.predecessor_text(null)).toBe('')
   })
 })

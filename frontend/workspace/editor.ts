@@ -1,0 +1,139 @@
+// The task editor's operations: opening on a new or an existing task, the
+// predecessor choices, and saving with its validation and typed assignee.
+
+import { reactive } from 'vue'
+import { attempt } from '@frame/api/client'
+import { notify_error, notify_success, notify_warning } from '@frame/notify'
+import type { Resource, Task } from '@frame/api/types'
+import { ordinal_label } from './ordinals'
+import { create_resource, create_task, update_task } from './requests'
+import { blank_task_form, type TaskForm, type Workspace } from './state'
+import { DEFAULT_TASK_COLOUR } from './urgency'
+
+/** An independent copy of a task for the editor. */
+export function form_from_task(task: Task): TaskForm {
+  return {
+    id: task.id,
+    name: task.name,
+    start_date: task.start_date,
+    end_date: task.end_date,
+    progress: task.progress,
+    status: task.status,
+    notes: task.notes ?? '',
+    is_milestone: task.is_milestone ?? false,
+    assignee_id: task.assignee_id ?? null,
+    color: task.color || DEFAULT_TASK_COLOUR,
+    dependencies: [...(task.dependencies ?? [])],
+  }
+}
+
+/** Tasks that may be chosen as predecessors: not the edited one, no milestones. */
+export function predecessor_options(
+  tasks: readonly Task[],
+  editing_id: number | null,
+): { value: number; label: string }[] {
+  const options: { value: number; label: string }[] = []
+  tasks.forEach((task, i) => {
+    if (task.id === editing_id || task.is_milestone) return
+    options.push({ value: task.id, label: ordinal_label(i + 1, task) })
+  })
+  return options
+}
+
+export function is_form_complete(form: TaskForm): boolean {
+  return Boolean(form.name) && Boolean(form.start_date) && Boolean(form.end_date)
+}
+
+export function use_task_editor(ws: Workspace) {
+  const busy = reactive({ saving: false })
+
+  function open_new(): void {
+    ws.editing_task_id = null
+    ws.task_form = blank_task_form()
+    ws.editor_visible = true
+  }
+
+  function open_for(task: Task): void {
+    ws.editing_task_id = task.id
+    ws.task_form = form_from_task(task)
+    ws.editor_visible = true
+  }
+
+  /** After the dialog has closed, in whatever way. */
+  function reset(): void {
+    ws.task_form = blank_task_form()
+  }
+
+  /**
+   * Turns a typed assignee name into a resource id: an existing resource of
+   * that exact name, else a new one. False when the creation failed.
+   */
+  async function resolve_assignee(form: TaskForm): Promise<boolean> {
+    if (typeof form.assignee_id !== 'string') return true
+    const name = form.assignee_id.trim()
+    if (name === '') {
+      form.assignee_id = null
+      return true
+    }
+    const existing = ws.resource_list.find((r) => r.name === name)
+    if (existing) {
+      form.assignee_id = existing.id
+      return true
+    }
+    const failure = `添加负责人失败: ${name}`
+    const outcome = await attempt<Resource>(
+      create_resource(ws.client, { name, role: '', project_id: Number(ws.current_project_id) }),
+      failure,
+    )
+    if (!outcome.ok) return false
+    if (typeof outcome.data?.id !== 'number') {
+      notify_error(failure)
+      return false
+    }
+    form.assignee_id = outcome.data.id
+    void ws.reload_resources()
+    return true
+  }
+
+  async function save(): Promise<void> {
+    if (busy.saving) return
+    const form = ws.task_form
+    if (!is_form_complete(form)) {
+      notify_warning('请填写完整信息')
+      return
+    }
+    busy.saving = true
+    try {
+      if (!(await resolve_assignee(form))) return
+      const fields = {
+        name: form.name,
+        start_date: form.start_date,
+        end_date: form.end_date,
+        progress: form.progress,
+        status: form.status,
+        notes: form.notes,
+        is_milestone: form.is_milestone,
+        assignee_id: form.assignee_id as number | null,
+        color: form.color || null,
+        dependencies: [...form.dependencies],
+      }
+      const editing = ws.editing_task_id
+      const request =
+        editing !== null
+          ? update_task(ws.client, editing, { id: editing, ...fields })
+          : create_task(ws.client, { ...fields, project_id: Number(ws.current_project_id) })
+      const outcome = await attempt(request, '保存失败')
+      if (!outcome.ok) return
+      notify_success(editing !== null ? '已更新' : '已添加')
+      ws.editor_visible = false
+      ws.editing_task_id = null
+      void ws.reload_tasks()
+    } finally {
+      busy.saving = false
+    }
+  }
+
+  return { busy, open_new, open_for, reset, save }
+}
+
+export type TaskEditor = ReturnType<typeof use_task_editor>
