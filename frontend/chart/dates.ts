@@ -51,11 +51,11 @@ function digits(text: string, from: number, count: number): number {
 }
 
 /**
- * Day number of a `YYYY-MM-DD` text (anything after the tenth character is
- * ignored); NaN when the text is missing or is not a real calendar day.
+ * Day number of a `YYYY-MM-DD` text; NaN when the text is missing, has any
+ * other form or is not a real calendar day.
  */
 export function parse_day(text: string | null | undefined): number {
-  if (typeof text !== 'string' || text.length < 10) return NaN
+  if (typeof text !== 'string' || text.length !== 10) return NaN
   if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return NaN
   const year = digits(text, 0, 4)
   const month = digits(text, 5, 2)

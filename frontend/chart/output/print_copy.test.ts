@@ -83,9 +83,11 @@ describe('print_copy', () => {
     })
     const svg = copy.querySelector('svg.dependency-svg')!
     expect(svg.getAttribute('height')).toBe('76')
-    expect(copy.querySelector('path.dep-arrow')!.getAttribute('d')).toBe(
-      'M 180 13 L 198 13 L 198 41 L 216 41',
-    )
+    expect((svg as SVGSVGElement).style).toMatchObject({ position: 'absolute', top: '36px' })
+    const path = copy.querySelector<SVGPathElement>('path.dep-arrow')!
+    expect(path.getAttribute('d')).toBe('M 180 13 L 198 13 L 198 41 L 216 41')
+    expect(path.style).toMatchObject({ fill: 'none', strokeDasharray: '6 3' })
+    expect(style('.gantt-bar-milestone').backgroundColor).toBe('#f59e0b')
   })
 
   it('copies an empty chart as it is', () => {

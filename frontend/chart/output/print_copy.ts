@@ -4,8 +4,9 @@
 // placement (50 px rows, bars centred 17 px down). The copy is therefore
 // brought to the printed geometry: the header band keeps its 36 px, rows are
 // exactly one printed pitch high, baseline ghosts sit under the printed bars,
-// the arrows are redrawn through the printed bar centres and the today line
-// gets the looks that on screen come from the chart's own style sheet.
+// the arrows are redrawn through the printed bar centres, and the today line,
+// the arrow overlay and milestone bars get the looks that on screen come from
+// the chart's own style sheet, which the print document does not have.
 
 import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
 
@@ -19,6 +20,8 @@ export const PRINT_GHOST_TOP = PRINT_BAR_TOP + PRINT_BAR_HEIGHT - 3
 /** Room the overlay keeps below the last row (as on screen). */
 const OVERLAY_EXTRA = 20
 const TODAY_LINE_COLOUR = '#ef444459'
+const MILESTONE_FILL = '#f59e0b'
+const MILESTONE_BORDER = '2px solid #d97706'
 
 /**
  * Overlay y of the screen layout mapped onto the printed rows: every bar
@@ -89,14 +92,29 @@ export function print_copy(container: HTMLElement): HTMLElement {
       pointerEvents: 'none',
     })
   }
+  for (const bar of copy.querySelectorAll<HTMLElement>('.gantt-bar-milestone')) {
+    if (!bar.style.backgroundColor && !bar.style.background) {
+      bar.style.backgroundColor = MILESTONE_FILL
+      bar.style.border = MILESTONE_BORDER
+    }
+  }
   for (const svg of copy.querySelectorAll<SVGSVGElement>('svg.dependency-svg')) {
     const height = rows_height + OVERLAY_EXTRA
     svg.removeAttribute('viewBox')
     svg.setAttribute('height', String(height))
-    svg.style.height = `${height}px`
-    for (const path of svg.querySelectorAll('path.dep-arrow')) {
+    Object.assign(svg.style, {
+      position: 'absolute',
+      left: '0px',
+      top: `${PRINT_HEADER_HEIGHT}px`,
+      height: `${height}px`,
+      overflow: 'hidden',
+      zIndex: '5',
+      pointerEvents: 'none',
+    })
+    for (const path of svg.querySelectorAll<SVGPathElement>('path.dep-arrow')) {
       const d = path.getAttribute('d')
       if (d) path.setAttribute('d', print_arrow_path(d))
+      Object.assign(path.style, { fill: 'none', strokeWidth: '2', strokeDasharray: '6 3' })
     }
   }
   return copy

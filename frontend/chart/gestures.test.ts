@@ -1,0 +1,187 @@
+import { describe, expect, it, vi } from 'vitest'
+import { reactive } from 'vue'
+import type { Dates } from './drag'
+import { create_gestures, type DraggableTask } from './gestures'
+
+function deferred() {
+  let resolve!: (ok: boolean) => void
+  const promise = new Promise<boolean>((r) => (resolve = r))
+  return { promise, resolve }
+}
+
+function setup(width = 36) {
+  const target = new EventTarget()
+  const saves: { id: number; dates: Dates; answer: (ok: boolean) => void }[] = []
+  const host = {
+    target: target as never,
+    day_width: vi.fn(() => width),
+    save: vi.fn((id: number, dates: Dates) => {
+      const d = deferred()
+      saves.push({ id, dates, answer: d.resolve })
+      return d.promise
+    }),
+    notify_success: vi.fn(),
+    notify_error: vi.fn(),
+    reload_tasks: vi.fn(),
+  }
+  const gestures = create_gestures(host)
+  const pointer = (type: 'mousemove' | 'mouseup', clientX: number) =>
+    target.dispatchEvent(new MouseEvent(type, { clientX }))
+  return { host, gestures, saves, pointer }
+}
+
+const make = (id: number, over: Partial<DraggableTask> = {}): DraggableTask =>
+  reactive({ id, name: `任务${id}`, start_date: '2024-03-10', end_date: '2024-03-12', ...over })
+
+const flush = () => new Promise((r) => setTimeout(r, 0))
+
+describe('move drag', () => {
+  it.each([
+    [18, '2024-03-11', '2024-03-13'], // half a column right: one day later
+    [-18, '2024-03-10', '2024-03-12'], // half a column left: nothing
+    [-54, '2024-03-09', '2024-03-11'], // one and a half left: one day earlier
+  ])('dx %s previews %s … %s and saves those dates', async (dx, start_date, end_date) => {
+    const { host, gestures, saves, pointer } = setup()
+    const task = make(7)
+    gestures.press_row(task, { clientX: 500 })
+    expect(gestures.dragging_ids()).toEqual(new Set([7]))
+    pointer('mousemove', 500 + dx)
+    expect(task).toMatchObject({ start_date, end_date })
+    pointer('mouseup', 500 + dx)
+    expect(saves).toEqual([
+      { id: 7, dates: { start_date, end_date }, answer: expect.any(Function) },
+    ])
+    saves[0]!.answer(true)
+    await flush()
+    expect(host.notify_success).toHaveBeenCalledWith(`"任务7" 已调整: ${start_date} → ${end_date}`)
+    expect(host.reload_tasks).not.toHaveBeenCalled()
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+
+  it('a plain click saves the unchanged dates; moves after the release change nothing', async () => {
+    const { gestures, saves, pointer } = setup()
+    const task = make(1)
+    gestures.press_row(task, { clientX: 0 })
+    pointer('mouseup', 0)
+    pointer('mousemove', 400)
+    expect(saves.map((s) => s.dates)).toEqual([
+      { start_date: '2024-03-10', end_date: '2024-03-12' },
+    ])
+    expect(task.start_date).toBe('2024-03-10')
+  })
+
+  it('divides by the width at each move, so a zoom mid-gesture counts', () => {
+    const { host, gestures, pointer } = setup(36)
+    const task = make(1)
+    gestures.press_row(task, { clientX: 0 })
+    pointer('mousemove', 72)
+    expect(task.start_date).toBe('2024-03-12')
+    host.day_width.mockReturnValue(72)
+    pointer('mousemove', 72)
+    expect(task.start_date).toBe('2024-03-11')
+  })
+
+  it('ignores milestones: no preview, no request, no mark', () => {
+    const { host, gestures, pointer } = setup()
+    const task = make(1, { is_milestone: true })
+    gestures.press_row(task, { clientX: 0 })
+    gestures.press_edge(task, 'right', { clientX: 0 })
+    pointer('mousemove', 100)
+    pointer('mouseup', 100)
+    expect(task.start_date).toBe('2024-03-10')
+    expect(host.save).not.toHaveBeenCalled()
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+
+  it('a failed save shows the error and reloads; the preview stays until then', async () => {
+    const { host, gestures, saves, pointer } = setup()
+    const task = make(1)
+    gestures.press_row(task, { clientX: 0 })
+    pointer('mousemove', 36)
+    pointer('mouseup', 36)
+    saves[0]!.answer(false)
+    await flush()
+    expect(host.notify_error).toHaveBeenCalledWith('拖拽更新失败')
+    expect(host.notify_success).not.toHaveBeenCalled()
+    expect(host.reload_tasks).toHaveBeenCalledOnce()
+    expect(task.start_date).toBe('2024-03-11')
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+})
+
+describe('edge drag', () => {
+  it.each([
+    [
+      'left',
+      [36, 72, 108],
+      '2024-03-12',
+      '2024-03-12',
+      '"任务1" 起始日期已调整: 2024-03-12 → 2024-03-12',
+    ],
+    ['right', [36], '2024-03-10', '2024-03-13', '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-13'],
+    [
+      'right',
+      [-200],
+      '2024-03-10',
+      '2024-03-12',
+      '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-12',
+    ],
+  ] as const)(
+    '%s edge through %j ends at %s … %s',
+    async (edge, moves, start_date, end_date, text) => {
+      const { host, gestures, saves, pointer } = setup()
+      const task = make(1)
+      gestures.press_edge(task, edge, { clientX: 0 })
+      expect(gestures.dragging_ids().size).toBe(0) // no row mark for an edge drag
+      for (const x of moves) pointer('mousemove', x)
+      expect(task).toMatchObject({ start_date, end_date })
+      pointer('mouseup', 0)
+      saves[0]!.answer(true)
+      await flush()
+      expect(host.notify_success).toHaveBeenCalledWith(text)
+    },
+  )
+})
+
+describe('overlapping gestures', () => {
+  it("each ends with its own save; the first answer leaves the second's mark", async () => {
+    const { host, gestures, saves, pointer } = setup()
+    const a = make(1)
+    const b = make(2)
+    gestures.press_row(a, { clientX: 0 })
+    pointer('mousemove', 36)
+    pointer('mouseup', 36)
+    gestures.press_row(b, { clientX: 0 })
+    pointer('mousemove', -36)
+    saves[0]!.answer(true)
+    await flush()
+    expect(gestures.dragging_ids()).toEqual(new Set([2]))
+    pointer('mousemove', -72) // the second gesture still follows the pointer
+    expect(b.start_date).toBe('2024-03-08')
+    pointer('mouseup', -72)
+    expect(saves.map((s) => [s.id, s.dates.start_date])).toEqual([
+      [1, '2024-03-11'],
+      [2, '2024-03-08'],
+    ])
+    saves[1]!.answer(false)
+    await flush()
+    expect(host.notify_success).toHaveBeenCalledTimes(1)
+    expect(host.notify_error).toHaveBeenCalledTimes(1)
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+
+  it('two drags of the same task keep its mark until both are answered', async () => {
+    const { gestures, saves, pointer } = setup()
+    const a = make(1)
+    gestures.press_row(a, { clientX: 0 })
+    pointer('mouseup', 0)
+    gestures.press_row(a, { clientX: 0 })
+    saves[0]!.answer(true)
+    await flush()
+    expect(gestures.dragging_ids()).toEqual(new Set([1]))
+    pointer('mouseup', 0)
+    saves[1]!.answer(true)
+    await flush()
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+})

@@ -1,0 +1,138 @@
+// Mouse rescheduling: a press on a row moves the whole task, a press on a
+// resize handle moves one end. While the pointer moves, the new dates are
+// written into the task record itself (the one held in the task list), so
+// everything derived from it follows; on release the dates are saved in one
+// request. Each press makes its own gesture object with its own listeners and
+// its own save, so overlapping gestures never end one another.
+
+import { shallowReactive } from 'vue'
+import type { Dates, Edge } from './drag'
+import { drag_days, edge_dates, moved_dates } from './drag'
+
+export interface DraggableTask extends Dates {
+  id: number
+  name: string
+  is_milestone?: boolean | null
+}
+
+type Listener = (event: MouseEvent) => void
+
+export interface GestureHost {
+  /** Where moves and releases are listened for: the whole window. */
+  target: {
+    addEventListener(type: 'mousemove' | 'mouseup', listener: Listener): void
+    removeEventListener(type: 'mousemove' | 'mouseup', listener: Listener): void
+  }
+  /** Pixels per day now; read at every move, so a zoom mid-gesture counts. */
+  day_width(): number
+  /** Saves the two dates; resolves true on success, false on any failure. */
+  save(id: number, dates: Dates): Promise<boolean>
+  notify_success(text: string): void
+  notify_error(text: string): void
+  reload_tasks(): void
+}
+
+export interface Gesture {
+  task: DraggableTask
+  /** "move" for a move drag, else the dragged edge. */
+  kind: 'move' | Edge
+  press_x: number
+  press: Dates
+}
+
+export const DRAG_FAILED = '拖拽更新失败'
+
+const EDGE_WORDS: Record<Edge, string> = { left: '起始日期', right: '结束日期' }
+
+export function saved_message(gesture: Pick<Gesture, 'task' | 'kind'>, dates: Dates): string {
+  const word = gesture.kind === 'move' ? '' : EDGE_WORDS[gesture.kind]
+  return `"${gesture.task.name}" ${word}已调整: ${dates.start_date} → ${dates.end_date}`
+}
+
+export function create_gestures(host: GestureHost) {
+  /** Gestures from their press until their save is answered. */
+  const active = shallowReactive(new Set<Gesture>())
+  /** Listener removal of the gestures still waiting for their release. */
+  const unlisten = new Map<Gesture, () => void>()
+
+  function apply(task: DraggableTask, dates: Dates): void {
+    if (task.start_date !== dates.start_date) task.start_date = dates.start_date
+    if (task.end_date !== dates.end_date) task.end_date = dates.end_date
+  }
+
+  function start(gesture: Gesture): void {
+    active.add(gesture)
+    const move: Listener = (event) => {
+      const n = drag_days(event.clientX - gesture.press_x, host.day_width())
+      const { task, press, kind } = gesture
+      apply(task, kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, task, n))
+    }
+    const stop = () => {
+      host.target.removeEventListener('mousemove', move)
+      host.target.removeEventListener('mouseup', release)
+      unlisten.delete(gesture)
+    }
+    const release: Listener = () => {
+      stop()
+      void finish(gesture)
+    }
+    unlisten.set(gesture, stop)
+    host.target.addEventListener('mousemove', move)
+    host.target.addEventListener('mouseup', release)
+  }
+
+  async function finish(gesture: Gesture): Promise<void> {
+    const dates = { start_date: gesture.task.start_date, end_date: gesture.task.end_date }
+    let saved: boolean
+    try {
+      saved = await host.save(gesture.task.id, dates)
+    } catch {
+      saved = false
+    }
+    if (saved) {
+      host.notify_success(saved_message(gesture, dates))
+    } else {
+      host.notify_error(DRAG_FAILED)
+      host.reload_tasks()
+    }
+    active.delete(gesture)
+  }
+
+  function press(task: DraggableTask, kind: Gesture['kind'], client_x: number): void {
+    start({
+      task,
+      kind,
+      press_x: client_x,
+      press: { start_date: task.start_date, end_date: task.end_date },
+    })
+  }
+
+  return {
+    /** A press on a row band: a move drag, except for milestones. */
+    press_row(task: DraggableTask, event: Pick<MouseEvent, 'clientX'>): void {
+      if (task.is_milestone) return
+      press(task, 'move', event.clientX)
+    },
+    /** A press on a resize handle of an ordinary bar. */
+    press_edge(task: DraggableTask, edge: Edge, event: Pick<MouseEvent, 'clientX'>): void {
+      if (task.is_milestone) return
+      press(task, edge, event.clientX)
+    },
+    /** Ids of tasks whose rows carry the move-drag mark. */
+    dragging_ids(): Set<number> {
+      const ids = new Set<number>()
+      for (const g of active) if (g.kind === 'move') ids.add(g.task.id)
+      return ids
+    },
+    /** Leaving the chart: gestures not yet released end without a save. */
+    dispose(): void {
+      for (const [gesture, stop] of [...unlisten]) {
+        stop()
+        active.delete(gesture)
+      }
+    },
+    active,
+  }
+}
+
+export type Gestures = ReturnType<typeof create_gestures>
