@@ -52,7 +52,8 @@ public:
 
     std::string date(const char* field) const {
         const std::string value = text(field);
-        if (!CalendarDate::parse_iso(value)) fail(std::string(field) + " 不是有效日期「" + value + "」");
+        if (!CalendarDate::parse_iso(value))
+            fail(std::string(field) + " 不是有效日期「" + value + "」");
         return value;
     }
 
@@ -134,8 +135,10 @@ int json_depth(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (in_string) {
-            if (ch == '\\') ++i;
-            else if (ch == '"') in_string = false;
+            if (ch == '\\')
+                ++i;
+            else if (ch == '"')
+                in_string = false;
         } else if (ch == '"') {
             in_string = true;
         } else if (ch == '[' || ch == '{') {
@@ -184,7 +187,8 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
         std::vector<std::int64_t> kept;
         for (auto key : task.predecessors) {
             const bool known = task_ids.count(key) && key != task.key;
-            if (known && std::find(kept.begin(), kept.end(), key) == kept.end()) kept.push_back(key);
+            if (known && std::find(kept.begin(), kept.end(), key) == kept.end())
+                kept.push_back(key);
         }
         task.predecessors = std::move(kept);
     }

@@ -6,7 +6,9 @@
 namespace gantt::exchange {
 namespace {
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 // Days since 1970-01-01 to a civil date (Howard Hinnant's algorithm).
 CalendarDate civil_from_days(long long z) {

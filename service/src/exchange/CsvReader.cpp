@@ -13,10 +13,14 @@ char detect_delimiter(std::string_view text) {
     size_t commas = 0, semicolons = 0;
     bool quoted = false;
     for (char ch : text) {
-        if (ch == '"') quoted = !quoted;
-        else if (!quoted && (ch == '\n' || ch == '\r')) break;
-        else if (!quoted && ch == ',') ++commas;
-        else if (!quoted && ch == ';') ++semicolons;
+        if (ch == '"')
+            quoted = !quoted;
+        else if (!quoted && (ch == '\n' || ch == '\r'))
+            break;
+        else if (!quoted && ch == ',')
+            ++commas;
+        else if (!quoted && ch == ';')
+            ++semicolons;
     }
     return semicolons > commas ? ';' : ',';
 }

@@ -16,8 +16,8 @@ struct ExchangeTask {
     std::string end_date;    // YYYY-MM-DD
     int progress = 0;
     std::string status = "not_started";
-    std::optional<std::string> assignee_name;        // spreadsheets name the person
-    std::optional<std::int64_t> assignee_key;        // backups point at a resource key
+    std::optional<std::string> assignee_name;  // spreadsheets name the person
+    std::optional<std::int64_t> assignee_key;  // backups point at a resource key
     bool is_milestone = false;
     std::vector<std::int64_t> predecessors;
     std::optional<std::string> notes;

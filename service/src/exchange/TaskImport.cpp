@@ -19,7 +19,9 @@ constexpr int kNoColumn = -1;
 constexpr size_t kShownValueChars = 40;
 constexpr size_t kHeaderSearchRows = 10;
 
-const std::vector<std::string>& column_names() { return XlsxTaskWriter::header(); }
+const std::vector<std::string>& column_names() {
+    return XlsxTaskWriter::header();
+}
 
 [[noreturn]] void fail(int row, TaskImport::Field field, const std::string& problem) {
     throw ExchangeError("第 " + std::to_string(row) + " 行「" + column_names()[field] +
@@ -158,22 +160,28 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         } else {
             n = whole_number(c);
         }
-        if (!n || *n > 100) fail(r, kProgress, "应为 0 到 100 的整数，而不是" + quoted_value(cell_text(c)));
+        if (!n || *n > 100)
+            fail(r, kProgress, "应为 0 到 100 的整数，而不是" + quoted_value(cell_text(c)));
         task.progress = static_cast<int>(*n);
     }
 
     if (const std::string s{trim(text(kStatus))}; !s.empty()) {
         const auto status = status_from_text(s);
-        if (!status) fail(r, kStatus, "无法识别的状态" + quoted_value(s) + "，应为待启动、推进中、已闭环或已逾期");
+        if (!status)
+            fail(r, kStatus,
+                 "无法识别的状态" + quoted_value(s) + "，应为待启动、推进中、已闭环或已逾期");
         task.status = *status;
     }
 
     if (const std::string a{trim(text(kAssignee))}; !a.empty()) task.assignee_name = a;
 
     if (const std::string m = lower_ascii(trim(text(kMilestone))); !m.empty()) {
-        if (m == "是" || m == "true" || m == "1" || m == "yes") task.is_milestone = true;
-        else if (m == "否" || m == "false" || m == "0" || m == "no") task.is_milestone = false;
-        else fail(r, kMilestone, "应为“是”或“否”，而不是" + quoted_value(m));
+        if (m == "是" || m == "true" || m == "1" || m == "yes")
+            task.is_milestone = true;
+        else if (m == "否" || m == "false" || m == "0" || m == "no")
+            task.is_milestone = false;
+        else
+            fail(r, kMilestone, "应为“是”或“否”，而不是" + quoted_value(m));
     }
 
     if (const std::string notes = text(kNotes); !notes.empty()) task.notes = notes;
@@ -235,7 +243,8 @@ std::vector<ExchangeTask> TaskImport::read(const SheetTable& table) {
     std::vector<const SheetRow*> rows;
     for (size_t i = header + 1; i < table.rows.size(); ++i) {
         if (blank(table.rows[i])) continue;
-        tasks.push_back(import.task_from(table.rows[i], static_cast<std::int64_t>(tasks.size() + 1)));
+        tasks.push_back(
+            import.task_from(table.rows[i], static_cast<std::int64_t>(tasks.size() + 1)));
         rows.push_back(&table.rows[i]);
     }
     if (tasks.empty()) throw ExchangeError("文件中没有可导入的任务");

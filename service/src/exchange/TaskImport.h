@@ -16,8 +16,20 @@ namespace gantt::exchange {
 // "第 3 行「开始日期」: 不是有效日期「2024-02-30」".
 class TaskImport {
 public:
-    enum Field { kOrdinal, kName, kStart, kEnd, kProgress, kStatus, kAssignee, kMilestone,
-                 kPredecessors, kNotes, kColor, kFieldCount };
+    enum Field {
+        kOrdinal,
+        kName,
+        kStart,
+        kEnd,
+        kProgress,
+        kStatus,
+        kAssignee,
+        kMilestone,
+        kPredecessors,
+        kNotes,
+        kColor,
+        kFieldCount
+    };
 
     static std::vector<ExchangeTask> read(const SheetTable& table);
 

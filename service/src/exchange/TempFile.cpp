@@ -23,7 +23,9 @@ TempFile::TempFile(const std::string& suffix) {
     path_ = name.data();
 }
 
-TempFile::~TempFile() { ::unlink(path_.c_str()); }
+TempFile::~TempFile() {
+    ::unlink(path_.c_str());
+}
 
 std::string TempFile::read_all() const {
     std::ifstream in(path_, std::ios::binary);

@@ -25,10 +25,10 @@ bool is_valid_utf8(std::string_view text) {
         }
         if (len >= 3) {
             const auto second = static_cast<unsigned char>(text[i + 1]);
-            if (lead == 0xE0 && second < 0xA0) return false;   // overlong
-            if (lead == 0xED && second > 0x9F) return false;   // surrogate
-            if (lead == 0xF0 && second < 0x90) return false;   // overlong
-            if (lead == 0xF4 && second > 0x8F) return false;   // beyond U+10FFFF
+            if (lead == 0xE0 && second < 0xA0) return false;  // overlong
+            if (lead == 0xED && second > 0x9F) return false;  // surrogate
+            if (lead == 0xF0 && second < 0x90) return false;  // overlong
+            if (lead == 0xF4 && second > 0x8F) return false;  // beyond U+10FFFF
         }
         i += len;
     }
@@ -59,7 +59,8 @@ std::string_view trim(std::string_view text) {
     // ASCII white space, the no-break space and the ideographic space.
     static constexpr std::string_view kWide[] = {"\xC2\xA0", "\xE3\x80\x80"};
     auto strip_front = [&]() {
-        if (!text.empty() && std::string_view(" \t\r\n\v\f").find(text.front()) != std::string_view::npos) {
+        if (!text.empty() &&
+            std::string_view(" \t\r\n\v\f").find(text.front()) != std::string_view::npos) {
             text.remove_prefix(1);
             return true;
         }
@@ -72,7 +73,8 @@ std::string_view trim(std::string_view text) {
         return false;
     };
     auto strip_back = [&]() {
-        if (!text.empty() && std::string_view(" \t\r\n\v\f").find(text.back()) != std::string_view::npos) {
+        if (!text.empty() &&
+            std::string_view(" \t\r\n\v\f").find(text.back()) != std::string_view::npos) {
             text.remove_suffix(1);
             return true;
         }

@@ -24,9 +24,8 @@ std::string folder_of(const std::string& part) {
 // A relationship target resolved against the folder of its source part, as a
 // name inside the archive. Nothing here ever touches the file system.
 std::string resolve_target(const std::string& folder, std::string_view target) {
-    std::string joined = !target.empty() && target.front() == '/'
-                             ? std::string(target.substr(1))
-                             : folder + std::string(target);
+    std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                                  : folder + std::string(target);
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= joined.size()) {
@@ -57,8 +56,8 @@ struct Relationship {
 // Relationships of one part by id; links to outside files are left out.
 std::map<std::string, Relationship> read_relationships(ZipArchive& zip, const std::string& part) {
     std::map<std::string, Relationship> rels;
-    const std::string rels_name = folder_of(part) + "_rels/" +
-                                  part.substr(folder_of(part).size()) + ".rels";
+    const std::string rels_name =
+        folder_of(part) + "_rels/" + part.substr(folder_of(part).size()) + ".rels";
     auto content = zip.read(rels_name);
     if (!content) return rels;
     XmlPart xml(std::move(*content), rels_name);
@@ -192,7 +191,8 @@ public:
                 if (col < 0 || col >= kMaxColumns) throw ExchangeError("文件中的单元格引用无效");
                 SheetCell cell = read_cell(c);
                 if (cell.kind == SheetCell::Kind::Empty) continue;
-                if (++cells_ > XlsxReader::kMaxCells) throw ExchangeError("文件中的单元格过多，已拒绝导入");
+                if (++cells_ > XlsxReader::kMaxCells)
+                    throw ExchangeError("文件中的单元格过多，已拒绝导入");
                 out.cells.emplace_back(col, std::move(cell));
             }
             if (!out.cells.empty()) table.rows.push_back(std::move(out));
@@ -216,7 +216,8 @@ private:
         if (type == "str" || type == "e") return text_cell(decode_escapes(v));
         if (type == "b") return SheetCell::of_text(v == "1" ? "TRUE" : "FALSE");
         if (type == "d") {
-            if (auto day = CalendarDate::parse_iso(v.substr(0, 10))) return SheetCell::of_date(day->iso());
+            if (auto day = CalendarDate::parse_iso(v.substr(0, 10)))
+                return SheetCell::of_date(day->iso());
             return SheetCell::of_text(std::string(v));
         }
         const auto number = parse_number(v);
@@ -248,9 +249,12 @@ int column_index(std::string_view cell_ref) {
     size_t i = 0;
     for (; i < cell_ref.size() && i < 3; ++i) {
         const char ch = cell_ref[i];
-        if (ch >= 'A' && ch <= 'Z') col = col * 26 + (ch - 'A' + 1);
-        else if (ch >= 'a' && ch <= 'z') col = col * 26 + (ch - 'a' + 1);
-        else break;
+        if (ch >= 'A' && ch <= 'Z')
+            col = col * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            col = col * 26 + (ch - 'a' + 1);
+        else
+            break;
     }
     if (i == 0 || (i < cell_ref.size() && !(cell_ref[i] >= '0' && cell_ref[i] <= '9'))) return -1;
     return col - 1;

@@ -16,8 +16,18 @@ namespace gantt::exchange {
 namespace {
 
 enum Column : lxw_col_t {
-    kOrdinal, kName, kStart, kEnd, kProgress, kStatus, kAssignee, kMilestone,
-    kPredecessors, kNotes, kColor, kColumnCount
+    kOrdinal,
+    kName,
+    kStart,
+    kEnd,
+    kProgress,
+    kStatus,
+    kAssignee,
+    kMilestone,
+    kPredecessors,
+    kNotes,
+    kColor,
+    kColumnCount
 };
 
 constexpr size_t kMaxCellChars = 32767;  // the spreadsheet limit for one cell
@@ -114,9 +124,9 @@ private:
 }  // namespace
 
 const std::vector<std::string>& XlsxTaskWriter::header() {
-    static const std::vector<std::string> kHeader{
-        "序号", "任务名称", "开始日期", "结束日期", "进度", "状态",
-        "负责人", "里程碑", "前置任务", "备注", "颜色"};
+    static const std::vector<std::string> kHeader{"序号",     "任务名称", "开始日期", "结束日期",
+                                                  "进度",     "状态",     "负责人",   "里程碑",
+                                                  "前置任务", "备注",     "颜色"};
     return kHeader;
 }
 

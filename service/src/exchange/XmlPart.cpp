@@ -16,8 +16,9 @@ constexpr size_t kAttributeBytes = 40;
 bool has_doctype(std::string_view text) {
     constexpr std::string_view kMarks[] = {"<!DOCTYPE", "<!ENTITY"};
     for (auto mark : kMarks) {
-        auto it = std::search(text.begin(), text.end(), mark.begin(), mark.end(),
-                              [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+        auto it = std::search(
+            text.begin(), text.end(), mark.begin(), mark.end(),
+            [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
         if (it != text.end()) return true;
     }
     return false;
@@ -27,8 +28,10 @@ size_t estimated_tree_bytes(std::string_view text) {
     size_t elements = 0;
     size_t attributes = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '<' && (i + 1 == text.size() || text[i + 1] != '/')) ++elements;
-        else if (text[i] == '=') ++attributes;
+        if (text[i] == '<' && (i + 1 == text.size() || text[i + 1] != '/'))
+            ++elements;
+        else if (text[i] == '=')
+            ++attributes;
     }
     return elements * kNodeBytes + attributes * kAttributeBytes;
 }
@@ -46,8 +49,8 @@ XmlPart::XmlPart(std::string content, std::string_view part_name) : buffer_(std:
     if (estimated_tree_bytes(buffer_) > kMaxTreeBytes) {
         throw ExchangeError("文件内容过多，已拒绝导入（" + where + "）");
     }
-    const unsigned flags = pugi::parse_default | pugi::parse_embed_pcdata |
-                           pugi::parse_ws_pcdata_single;
+    const unsigned flags =
+        pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
     const auto result =
         doc_.load_buffer_inplace(buffer_.data(), buffer_.size(), flags, pugi::encoding_utf8);
     if (!result) throw ExchangeError("文件已损坏：XML 无法解析（" + where + "）");

@@ -39,7 +39,9 @@ ZipArchive::ZipArchive(std::string_view bytes, ZipLimits limits) : limits_(limit
     }
 }
 
-ZipArchive::~ZipArchive() { zip_discard(zip_); }
+ZipArchive::~ZipArchive() {
+    zip_discard(zip_);
+}
 
 std::optional<std::string> ZipArchive::read(const std::string& name) {
     const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);

@@ -1,0 +1,129 @@
+#include "TaskImport.h"
+
+#include <gtest/gtest.h>
+
+#include "CsvReader.h"
+#include "ExchangeError.h"
+
+namespace gantt::exchange {
+namespace {
+
+std::vector<ExchangeTask> import_csv(const std::string& csv) {
+    return TaskImport::read(CsvReader().read(csv));
+}
+
+TEST(TaskImportTest, ReadsEveryColumnInAnyOrderIgnoringUnknownOnes) {
+    const auto tasks = import_csv(
+        "项目任务表\n"  // a title above the header
+        "颜色,结束日期,外部编号,任务名称,开始日期,序号,进度,状态,负责人,里程碑,前置任务,备注\n"
+        "#AABBCC,2024/5/3,X-1,设计,2024-05-01,10,50%,推进中,张三,否,,初稿\n"
+        ",2024-05-09,X-2,评审,2024/5/4,20,100,completed,,是,10,\n"
+        ",2024-05-12,X-3,发布,2024-05-10,30,,,,,\"10、20\",\n");
+    ASSERT_EQ(tasks.size(), 3u);
+    const auto& a = tasks[0];
+    EXPECT_EQ(a.key, 10);
+    EXPECT_EQ(a.name, "设计");
+    EXPECT_EQ(a.start_date, "2024-05-01");
+    EXPECT_EQ(a.end_date, "2024-05-03");
+    EXPECT_EQ(a.progress, 50);
+    EXPECT_EQ(a.status, "in_progress");
+    EXPECT_EQ(a.assignee_name, "张三");
+    EXPECT_FALSE(a.is_milestone);
+    EXPECT_EQ(a.notes, "初稿");
+    EXPECT_EQ(a.color, "#aabbcc");
+    EXPECT_EQ(tasks[1].status, "completed");
+    EXPECT_TRUE(tasks[1].is_milestone);
+    EXPECT_EQ(tasks[1].predecessors, (std::vector<std::int64_t>{10}));
+    EXPECT_FALSE(tasks[1].notes);
+    const auto& c = tasks[2];
+    EXPECT_EQ(c.progress, 0);
+    EXPECT_EQ(c.status, "not_started");
+    EXPECT_EQ(c.predecessors, (std::vector<std::int64_t>{10, 20}));
+    EXPECT_FALSE(c.color);
+}
+
+TEST(TaskImportTest, WithoutOrdinalColumnRowsAreNumberedAndBlankRowsSkipped) {
+    const auto tasks = import_csv(
+        "任务名称,开始日期,结束日期,前置任务\n"
+        "A,2024-01-01,2024-01-02,\n"
+        " , ,\n"
+        "B,2024-01-03,2024-01-04,1\n");
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].key, 1);
+    EXPECT_EQ(tasks[1].key, 2);
+    EXPECT_EQ(tasks[1].predecessors, (std::vector<std::int64_t>{1}));
+}
+
+TEST(TaskImportTest, PredecessorSeparatorsAreAllAccepted) {
+    const auto tasks = import_csv(
+        "序号,任务名称,开始日期,结束日期,前置任务\n"
+        "1,A,2024-01-01,2024-01-01,\n2,B,2024-01-01,2024-01-01,\n3,C,2024-01-01,2024-01-01,\n"
+        "4,D,2024-01-01,2024-01-01,\"1,2;3 1\"\n5,E,2024-01-01,2024-01-01,1，2；3\n");
+    EXPECT_EQ(tasks[3].predecessors, (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(tasks[4].predecessors, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+struct BadCase {
+    const char* name;
+    const char* csv;
+    const char* detail;
+};
+
+class TaskImportErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(TaskImportErrorTest, NamesRowAndColumn) {
+    try {
+        import_csv(GetParam().csv);
+        FAIL() << "accepted";
+    } catch (const ExchangeError& e) {
+        EXPECT_EQ(e.status(), 400);
+        EXPECT_STREQ(e.detail(), GetParam().detail);
+    }
+}
+
+#define HEADER "序号,任务名称,开始日期,结束日期,进度,状态,里程碑,前置任务,颜色\n"
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TaskImportErrorTest,
+    ::testing::Values(
+        BadCase{"missing_column", "任务名称,开始日期\nA,2024-01-01\n", "缺少必需的列「结束日期」"},
+        BadCase{"duplicate_column", "任务名称,开始日期,结束日期,任务名称\n",
+                "表头中的列「任务名称」重复"},
+        BadCase{"no_rows", HEADER, "文件中没有可导入的任务"},
+        BadCase{"invalid_date", HEADER "1,A,2024-01-01,2024-01-02\n2,B,2024-02-30,2024-03-01\n",
+                "第 3 行「开始日期」: 不是有效日期「2024-02-30」"},
+        BadCase{"empty_date", HEADER "1,A,2024-01-01,\n", "第 2 行「结束日期」: 不能为空"},
+        BadCase{"blank_name", HEADER "1,  ,2024-01-01,2024-01-01\n",
+                "第 2 行「任务名称」: 不能为空"},
+        BadCase{"progress_fraction", HEADER "1,A,2024-01-01,2024-01-01,12.5\n",
+                "第 2 行「进度」: 应为 0 到 100 的整数，而不是「12.5」"},
+        BadCase{"progress_range", HEADER "1,A,2024-01-01,2024-01-01,101\n",
+                "第 2 行「进度」: 应为 0 到 100 的整数，而不是「101」"},
+        BadCase{"progress_negative", HEADER "1,A,2024-01-01,2024-01-01,-1\n",
+                "第 2 行「进度」: 应为 0 到 100 的整数，而不是「-1」"},
+        BadCase{"status", HEADER "1,A,2024-01-01,2024-01-01,0,完成\n",
+                "第 2 行「状态」: 无法识别的状态「完成」，应为待启动、推进中、已闭环或已逾期"},
+        BadCase{"milestone", HEADER "1,A,2024-01-01,2024-01-01,0,,maybe\n",
+                "第 2 行「里程碑」: 应为“是”或“否”，而不是「maybe」"},
+        BadCase{"unknown_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,7\n",
+                "第 2 行「前置任务」: 序号 7 不在文件中"},
+        BadCase{"self_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,1\n",
+                "第 2 行「前置任务」: 任务不能以自身为前置任务"},
+        BadCase{"bad_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,x\n",
+                "第 2 行「前置任务」: 应为以“、”分隔的序号，而不是「x」"},
+        BadCase{"duplicate_ordinal",
+                HEADER "1,A,2024-01-01,2024-01-01\n1,B,2024-01-01,2024-01-01\n",
+                "第 3 行「序号」: 序号 1 与第 2 行重复"},
+        BadCase{"bad_ordinal", HEADER "0,A,2024-01-01,2024-01-01\n",
+                "第 2 行「序号」: 应为正整数，而不是「0」"},
+        BadCase{"colour", HEADER "1,A,2024-01-01,2024-01-01,0,,,,red\n",
+                "第 2 行「颜色」: 不是有效颜色「red」，应为 #rrggbb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef HEADER
+
+TEST(TaskImportTest, EndBeforeStartIsKeptAsEntered) {
+    const auto tasks = import_csv("任务名称,开始日期,结束日期\nA,2024-05-10,2024-05-01\n");
+    EXPECT_EQ(tasks[0].end_date, "2024-05-01");
+}
+
+}  // namespace
+}  // namespace gantt::exchange
