@@ -9,10 +9,15 @@ function fake_canvas(width: number, height: number): HTMLCanvasElement {
   return { width, height } as HTMLCanvasElement
 }
 
-function setup(
-  overrides: Partial<OutputDeps> = {},
-  container: HTMLElement | null = document.createElement('div'),
-) {
+/** A chart container in the page. */
+function attached(): HTMLElement {
+  const element = document.createElement('div')
+  element.className = 'gantt-container'
+  document.body.appendChild(element)
+  return element
+}
+
+function setup(overrides: Partial<OutputDeps> = {}, container: HTMLElement | null = attached()) {
   const state = reactive<OutputState>({ exporting: false, ganttRef: container })
   const seen: { exporting_while_rendering?: boolean } = {}
   const deps = {
@@ -36,7 +41,7 @@ function setup(
 
 describe('PNG and PDF export', () => {
   it('renders the container, downloads the PNG under the UTC date and reports success', async () => {
-    const container = document.createElement('div')
+    const container = attached()
     const { state, deps, seen, output } = setup({}, container)
     await output.export_png()
     expect(deps.render).toHaveBeenCalledWith(container)
@@ -98,10 +103,14 @@ describe('PNG and PDF export', () => {
     },
   )
 
-  it.each(['export_png', 'export_pdf'] as const)(
-    '%s without a chart warns "甘特图为空" and does nothing else',
-    async (action) => {
-      const { state, deps, output } = setup({}, null)
+  it.each([
+    ['export_png', 'no', null],
+    ['export_pdf', 'no', null],
+    ['export_png', 'a removed', document.createElement('div')],
+  ] as const)(
+    '%s with %s chart container warns "甘特图为空" and does nothing else',
+    async (action, _what, container) => {
+      const { state, deps, output } = setup({}, container)
       await output[action]()
       expect(deps.warning).toHaveBeenCalledWith('甘特图为空')
       expect(deps.render).not.toHaveBeenCalled()
@@ -112,8 +121,7 @@ describe('PNG and PDF export', () => {
 
 describe('print', () => {
   it('writes the print document with the copied chart and reports at once', () => {
-    const container = document.createElement('div')
-    container.className = 'gantt-container'
+    const container = attached()
     container.innerHTML =
       '<div class="gantt-row" style="height: 50px;"><div class="gantt-bar">A</div></div>'
     const { state, deps, output } = setup({}, container)
@@ -128,8 +136,11 @@ describe('print', () => {
     expect(state.exporting).toBe(false)
   })
 
-  it('without a chart warns "甘特图未加载" and opens no frame', () => {
-    const { deps, output } = setup({}, null)
+  it.each([
+    ['no', null],
+    ['a removed', document.createElement('div')],
+  ])('with %s chart container warns "甘特图未加载" and opens no frame', (_what, container) => {
+    const { deps, output } = setup({}, container)
     output.print_chart()
     expect(deps.warning).toHaveBeenCalledWith('甘特图未加载')
     expect(deps.open_print).not.toHaveBeenCalled()

@@ -41,6 +41,12 @@ export const default_output_deps: OutputDeps = {
   error: notify_error,
 }
 
+/** The chart container, while it is part of the page. */
+function chart_container(state: OutputState): HTMLElement | null {
+  const element = state.ganttRef
+  return element && element.isConnected ? element : null
+}
+
 function failure_text(error: unknown): string {
   if (error instanceof Error) return error.message
   if (typeof error === 'object' && error !== null && 'message' in error) {
@@ -54,7 +60,7 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
 
   /** Runs one export with the progress dialog shown, whatever its outcome. */
   async function run_export(kind: 'PNG' | 'PDF', work: (element: HTMLElement) => Promise<void>) {
-    const element = state.ganttRef
+    const element = chart_container(state)
     if (!element) {
       deps.warning('甘特图为空')
       return
@@ -87,7 +93,7 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
   }
 
   function print_chart(): void {
-    const element = state.ganttRef
+    const element = chart_container(state)
     if (!element) {
       deps.warning('甘特图未加载')
       return
