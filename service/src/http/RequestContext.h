@@ -1,0 +1,50 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "http/JsonBody.h"
+#include "storage/Database.h"
+#include "storage/Session.h"
+
+namespace gantt {
+
+// What a route handler works with: the request, the response, the caller's
+// session (on routes that need a login) and a database connection that is
+// borrowed on first use and returned when the request ends.
+class RequestContext {
+public:
+    RequestContext(const httplib::Request& request, httplib::Response& response,
+                   Database& database)
+        : request(request), response(response), database_(database) {}
+
+    const httplib::Request& request;
+    httplib::Response& response;
+    const Session* session = nullptr;
+
+    SQLite::Database& db();
+
+    // The decimal id captured from the path; unknown ids are 404s.
+    std::int64_t path_id(const std::string& what) const;
+    // A required decimal query parameter, such as project_id.
+    std::int64_t query_id(const std::string& name) const;
+    // The body as a JSON object.
+    JsonBody body() const { return JsonBody::parse(request.body); }
+
+    void reply_json(const nlohmann::json& value, int status = 200);
+    // `json_text` must already be valid JSON.
+    void reply_json_text(std::string json_text, int status = 200);
+    void reply_no_content();
+
+private:
+    Database& database_;
+    std::optional<ConnectionLease> lease_;
+};
+
+// Parses a decimal id; nothing for text that is not one.
+std::optional<std::int64_t> parse_id(const std::string& text);
+
+}  // namespace gantt

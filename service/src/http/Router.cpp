@@ -1,0 +1,61 @@
+#include "http/Router.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include "http/ApiError.h"
+
+namespace gantt {
+
+void write_error(httplib::Response& response, int status, const std::string& detail) {
+    response.status = status;
+    response.set_content(nlohmann::json{{"detail", detail}}.dump(), "application/json; charset=utf-8");
+}
+
+httplib::Server::Handler Router::wrap(Access access, Handler handler) {
+    return [this, access, handler = std::move(handler)](const httplib::Request& request,
+                                                        httplib::Response& response) {
+        try {
+            std::optional<Session> session;
+            if (access == Access::LoggedIn) {
+                session = auth_.authenticate(request.get_header_value("Authorization"));
+            }
+            RequestContext context(request, response, db_);
+            context.session = session ? &*session : nullptr;
+            handler(context);
+        } catch (const ApiError& error) {
+            write_error(response, error.status(), error.detail());
+        } catch (const SQLite::Exception& error) {
+            const int code = error.getErrorCode() & 0xff;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+                log_->warn("{} {}: database busy", request.method, request.path);
+                write_error(response, 503, "数据库繁忙，请稍后再试");
+            } else {
+                log_->error("{} {}: database error: {}", request.method, request.path,
+                            error.what());
+                write_error(response, 500, "服务器内部错误");
+            }
+        } catch (const std::exception& error) {
+            log_->error("{} {}: {}", request.method, request.path, error.what());
+            write_error(response, 500, "服务器内部错误");
+        }
+    };
+}
+
+void Router::get(const std::string& pattern, Access access, Handler handler) {
+    server_.Get(pattern, wrap(access, std::move(handler)));
+}
+
+void Router::post(const std::string& pattern, Access access, Handler handler) {
+    server_.Post(pattern, wrap(access, std::move(handler)));
+}
+
+void Router::put(const std::string& pattern, Access access, Handler handler) {
+    server_.Put(pattern, wrap(access, std::move(handler)));
+}
+
+void Router::del(const std::string& pattern, Access access, Handler handler) {
+    server_.Delete(pattern, wrap(access, std::move(handler)));
+}
+
+}  // namespace gantt

@@ -1,0 +1,54 @@
+#include <chrono>
+
+#include "http/ApiError.h"
+#include "http/WireFormat.h"
+#include "routes/RouteChecks.h"
+#include "routes/Routes.h"
+#include "storage/BaselineStore.h"
+#include "storage/TaskStore.h"
+#include "storage/Transaction.h"
+#include "util/Time.h"
+#include "util/Validation.h"
+
+namespace gantt {
+
+void register_baseline_routes(Router& router) {
+    router.get("/api/baselines", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto project_id = context.query_id("project_id");
+        Transaction tx(context.db(), Transaction::Mode::Read);
+        require_project(context.db(), project_id);
+        auto text = baselines_to_wire_text(BaselineStore(context.db()).list(project_id));
+        tx.commit();
+        context.reply_json_text(std::move(text));
+    });
+
+    // The snapshot is taken here, inside the same transaction as the insert.
+    router.post("/api/baselines", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto body = context.body();
+        Baseline baseline;
+        baseline.project_id = body.integer("project_id", "项目编号");
+        baseline.name = body.is_null("name") ? std::string() : body.text("name", "基线名称");
+        if (is_blank(baseline.name)) throw ApiError::bad_request("基线名称不能为空");
+        baseline.created_at = iso8601_utc(std::chrono::system_clock::now());
+
+        Transaction tx(context.db());
+        require_project(context.db(), baseline.project_id);
+        baseline.snapshot_json = tasks_to_wire_text(TaskStore(context.db()).list(baseline.project_id));
+        baseline.id = BaselineStore(context.db()).create(baseline);
+        tx.commit();
+        context.reply_json({{"id", baseline.id},
+                            {"name", baseline.name},
+                            {"created_at", baseline.created_at}},
+                           201);
+    });
+
+    router.del(R"(/api/baselines/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto id = context.path_id("基线");
+        Transaction tx(context.db());
+        if (!BaselineStore(context.db()).remove(id)) throw ApiError::not_found("基线不存在");
+        tx.commit();
+        context.reply_no_content();
+    });
+}
+
+}  // namespace gantt

@@ -1,0 +1,97 @@
+#include "routes/exchange_routes.h"
+
+#include <mutex>
+
+#include "ExchangeError.h"
+#include "TaskFileReader.h"
+#include "XlsxTaskWriter.h"
+#include "http/ApiError.h"
+#include "routes/RouteChecks.h"
+#include "storage/ExchangeStore.h"
+#include "storage/Transaction.h"
+
+namespace gantt {
+
+namespace {
+
+constexpr std::size_t kMaxUploadBytes = 20 * 1024 * 1024;
+constexpr const char* kXlsxType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// The exchange layer reports its faults in its own type; here they become the
+// service's errors, so the router answers them like any other.
+Router::Handler exchange_handler(Router::Handler handler) {
+    return [handler = std::move(handler)](RequestContext& context) {
+        try {
+            handler(context);
+        } catch (const exchange::ExchangeError& error) {
+            throw ApiError(error.status(), error.detail());
+        }
+    };
+}
+
+// The project named by the query or a form field, else the one whose tasks
+// this session listed last.
+std::int64_t import_project(RequestContext& context) {
+    const auto& request = context.request;
+    if (request.has_param("project_id")) return context.query_id("project_id");
+    if (request.has_file("project_id")) {
+        const auto id = parse_id(request.get_file_value("project_id").content);
+        if (!id) throw ApiError::bad_request("参数 project_id 必须是编号");
+        return *id;
+    }
+    if (context.session->last_project_id) return *context.session->last_project_id;
+    throw ApiError::bad_request("未指定导入的项目：请先打开一个项目，或在请求中提供 project_id");
+}
+
+// Unpacking and checking a file takes memory in proportion to the upload, so
+// imports take turns: a burst of hostile uploads cannot add up.
+std::mutex& import_turn() {
+    static std::mutex turn;
+    return turn;
+}
+
+}  // namespace
+
+void register_exchange_routes(Router& router) {
+    router.get("/api/export/tasks", Router::Access::LoggedIn,
+               exchange_handler([](RequestContext& context) {
+                   const auto project_id = context.query_id("project_id");
+                   std::vector<exchange::ExchangeTask> rows;
+                   {
+                       Transaction tx(context.db(), Transaction::Mode::Read);
+                       require_project(context.db(), project_id);
+                       rows = ExchangeStore(context.db()).export_rows(project_id);
+                       tx.commit();
+                   }
+                   context.response.set_header("Content-Disposition",
+                                               "attachment; filename=\"tasks.xlsx\"");
+                   context.response.set_content(exchange::XlsxTaskWriter().write(rows), kXlsxType);
+               }));
+
+    router.post("/api/import/tasks", Router::Access::LoggedIn,
+                exchange_handler([](RequestContext& context) {
+                    const auto& request = context.request;
+                    if (!request.is_multipart_form_data() || !request.has_file("file")) {
+                        throw ApiError::bad_request("请以 multipart/form-data 上传名为 file 的文件");
+                    }
+                    const auto& upload = request.get_file_value("file");
+                    if (upload.content.size() > kMaxUploadBytes) {
+                        throw ApiError::too_large("文件过大：导入文件不能超过 20 MB");
+                    }
+                    const auto project_id = import_project(context);
+
+                    exchange::ExchangeBundle bundle;
+                    {
+                        std::lock_guard turn(import_turn());
+                        bundle = exchange::TaskFileReader().read(upload.content);
+                    }
+                    Transaction tx(context.db());
+                    require_project(context.db(), project_id);
+                    const auto count = ExchangeStore(context.db()).import_bundle(project_id, bundle);
+                    tx.commit();
+                    context.reply_json(
+                        {{"message", "成功导入 " + std::to_string(count) + " 个任务"}});
+                }));
+}
+
+}  // namespace gantt

@@ -1,0 +1,49 @@
+#include "http/ApiError.h"
+#include "http/WireFormat.h"
+#include "routes/RouteChecks.h"
+#include "routes/Routes.h"
+#include "storage/ResourceStore.h"
+#include "storage/Transaction.h"
+#include "util/Validation.h"
+
+namespace gantt {
+
+void register_resource_routes(Router& router) {
+    router.get("/api/resources", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto project_id = context.query_id("project_id");
+        Transaction tx(context.db(), Transaction::Mode::Read);
+        require_project(context.db(), project_id);
+        nlohmann::json resources = nlohmann::json::array();
+        for (const auto& resource : ResourceStore(context.db()).list(project_id)) {
+            resources.push_back(to_wire(resource));
+        }
+        tx.commit();
+        context.reply_json(resources);
+    });
+
+    router.post("/api/resources", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto body = context.body();
+        Resource resource;
+        resource.project_id = body.integer("project_id", "项目编号");
+        resource.name = body.is_null("name") ? std::string() : body.text("name", "姓名");
+        if (is_blank(resource.name)) throw ApiError::bad_request("姓名不能为空");
+        resource.role = body.nullable_text("role", "角色").value_or("");
+
+        Transaction tx(context.db());
+        require_project(context.db(), resource.project_id);
+        const Resource stored = ResourceStore(context.db()).create(resource);
+        tx.commit();
+        context.reply_json(to_wire(stored), 201);
+    });
+
+    // The resource's tasks lose their assignee (ON DELETE SET NULL).
+    router.del(R"(/api/resources/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {
+        const auto id = context.path_id("负责人");
+        Transaction tx(context.db());
+        if (!ResourceStore(context.db()).remove(id)) throw ApiError::not_found("负责人不存在");
+        tx.commit();
+        context.reply_no_content();
+    });
+}
+
+}  // namespace gantt

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <vector>
+
+#include "storage/Baseline.h"
+
+namespace gantt {
+
+// Saved plan versions. Callers own the transaction.
+class BaselineStore {
+public:
+    explicit BaselineStore(SQLite::Database& db) : db_(db) {}
+
+    // Newest first, so the first one is the latest plan version.
+    std::vector<Baseline> list(std::int64_t project_id);
+    // Stores `baseline` (its id is ignored) and answers its id.
+    std::int64_t create(const Baseline& baseline);
+    bool remove(std::int64_t id);
+
+private:
+    SQLite::Database& db_;
+};
+
+}  // namespace gantt

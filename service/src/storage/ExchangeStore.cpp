@@ -1,0 +1,85 @@
+#include "storage/ExchangeStore.h"
+
+#include <unordered_map>
+
+#include "storage/ResourceStore.h"
+#include "storage/TaskStore.h"
+
+namespace gantt {
+
+std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& tasks) {
+    std::unordered_map<std::int64_t, std::int64_t> ordinal_of;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        ordinal_of.emplace(tasks[i].id, static_cast<std::int64_t>(i + 1));
+    }
+    std::vector<exchange::ExchangeTask> rows;
+    rows.reserve(tasks.size());
+    for (const auto& task : tasks) {
+        exchange::ExchangeTask row;
+        row.key = ordinal_of.at(task.id);
+        row.name = task.name;
+        row.start_date = task.start_date;
+        row.end_date = task.end_date;
+        row.progress = task.progress;
+        row.status = task.status;
+        row.assignee_name = task.assignee_name;
+        row.is_milestone = task.is_milestone;
+        for (const auto id : task.dependencies) {
+            if (const auto found = ordinal_of.find(id); found != ordinal_of.end()) {
+                row.predecessors.push_back(found->second);
+            }
+        }
+        row.notes = task.notes;
+        row.color = task.color;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<exchange::ExchangeTask> ExchangeStore::export_rows(std::int64_t project_id) {
+    return to_export_rows(TaskStore(db_).list(project_id));
+}
+
+std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
+                                         const exchange::ExchangeBundle& bundle) {
+    ResourceStore resources(db_);
+    std::unordered_map<std::int64_t, std::int64_t> resource_of_key;
+    for (const auto& r : bundle.resources) {
+        resource_of_key[r.key] = resources.create(Resource{0, project_id, r.name, r.role}).id;
+    }
+    std::unordered_map<std::string, std::int64_t> resource_of_name;
+    for (const auto& r : resources.list(project_id)) resource_of_name.emplace(r.name, r.id);
+
+    TaskStore tasks(db_);
+    std::unordered_map<std::int64_t, std::int64_t> task_of_key;
+    for (const auto& row : bundle.tasks) {
+        Task task;
+        task.project_id = project_id;
+        task.name = row.name;
+        task.start_date = row.start_date;
+        task.end_date = row.end_date;
+        task.progress = row.progress;
+        task.status = row.status;
+        task.notes = row.notes;
+        task.is_milestone = row.is_milestone;
+        task.color = row.color;
+        if (row.assignee_key) {
+            task.assignee_id = resource_of_key.at(*row.assignee_key);
+        } else if (row.assignee_name) {
+            auto [it, added] = resource_of_name.emplace(*row.assignee_name, 0);
+            if (added) it->second = resources.create(Resource{0, project_id, *row.assignee_name, ""}).id;
+            task.assignee_id = it->second;
+        }
+        task_of_key[row.key] = tasks.insert(task);  // links follow once every task has its id
+    }
+    for (const auto& row : bundle.tasks) {
+        if (row.predecessors.empty()) continue;
+        std::vector<std::int64_t> links;
+        links.reserve(row.predecessors.size());
+        for (const auto key : row.predecessors) links.push_back(task_of_key.at(key));
+        tasks.set_dependencies(task_of_key.at(row.key), links);
+    }
+    return bundle.tasks.size();
+}
+
+}  // namespace gantt

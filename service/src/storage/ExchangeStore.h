@@ -1,0 +1,36 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ExchangeTask.h"
+#include "storage/Task.h"
+
+namespace gantt {
+
+// Moves a project's tasks between storage and the exchange files. Callers own
+// the transaction, so an import is stored whole or not at all.
+class ExchangeStore {
+public:
+    explicit ExchangeStore(SQLite::Database& db) : db_(db) {}
+
+    // The project's tasks in list order, numbered from 1, links written as those numbers.
+    std::vector<exchange::ExchangeTask> export_rows(std::int64_t project_id);
+
+    // Stores everything the file carries under new ids and answers the number of
+    // tasks stored. Links are remapped from file keys to the new task ids. A
+    // person named in a spreadsheet is matched by name among the project's
+    // people and added when missing; a backup's people are added as they are.
+    std::size_t import_bundle(std::int64_t project_id, const exchange::ExchangeBundle& bundle);
+
+private:
+    SQLite::Database& db_;
+};
+
+// Pure part of the export: ids become 序号 in list order; links to tasks not
+// in the list are left out.
+std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& tasks);
+
+}  // namespace gantt

@@ -1,0 +1,102 @@
+#include "storage/Migrations.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "storage/Transaction.h"
+
+namespace gantt {
+
+namespace {
+
+// Each entry moves the schema one version up. Entries are never edited once
+// released; a change is a new entry. AUTOINCREMENT keeps ids from being
+// reused, so a stale link or baseline entry never names a newer record.
+constexpr std::array kSteps = {
+    R"sql(
+CREATE TABLE users (
+    id            INTEGER PRIMARY KEY AUTOINCREMENT,
+    username      TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    created_at    TEXT NOT NULL
+);
+CREATE TABLE projects (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    name        TEXT NOT NULL,
+    description TEXT,
+    color       TEXT NOT NULL,
+    created_at  TEXT NOT NULL
+);
+CREATE TABLE sessions (
+    token_hash      TEXT PRIMARY KEY,
+    user_id         INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    created_at      INTEGER NOT NULL,
+    last_used_at    INTEGER NOT NULL,
+    last_project_id INTEGER REFERENCES projects(id) ON DELETE SET NULL
+);
+CREATE INDEX sessions_user ON sessions(user_id);
+CREATE TABLE resources (
+    id         INTEGER PRIMARY KEY AUTOINCREMENT,
+    project_id INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    name       TEXT NOT NULL,
+    role       TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX resources_project ON resources(project_id);
+CREATE TABLE tasks (
+    id           INTEGER PRIMARY KEY AUTOINCREMENT,
+    project_id   INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    name         TEXT NOT NULL,
+    start_date   TEXT NOT NULL,
+    end_date     TEXT NOT NULL,
+    progress     INTEGER NOT NULL DEFAULT 0 CHECK (progress BETWEEN 0 AND 100),
+    status       TEXT NOT NULL DEFAULT 'not_started'
+                 CHECK (status IN ('not_started', 'in_progress', 'completed', 'delayed')),
+    notes        TEXT,
+    is_milestone INTEGER NOT NULL DEFAULT 0,
+    assignee_id  INTEGER REFERENCES resources(id) ON DELETE SET NULL,
+    color        TEXT
+);
+CREATE INDEX tasks_project ON tasks(project_id);
+CREATE INDEX tasks_assignee ON tasks(assignee_id);
+CREATE TABLE task_dependencies (
+    task_id        INTEGER NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,
+    predecessor_id INTEGER NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,
+    position       INTEGER NOT NULL,
+    PRIMARY KEY (task_id, predecessor_id)
+) WITHOUT ROWID;
+CREATE INDEX task_dependencies_predecessor ON task_dependencies(predecessor_id);
+CREATE TABLE baselines (
+    id         INTEGER PRIMARY KEY AUTOINCREMENT,
+    project_id INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    name       TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    snapshot   TEXT NOT NULL
+);
+CREATE INDEX baselines_project ON baselines(project_id);
+)sql",
+};
+
+int read_version(SQLite::Database& db) {
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+}  // namespace
+
+int current_schema_version() { return static_cast<int>(kSteps.size()); }
+
+void migrate(SQLite::Database& db) {
+    const int found = read_version(db);
+    if (found > current_schema_version()) {
+        throw std::runtime_error("数据库版本 " + std::to_string(found) +
+                                 " 比本程序新，请使用更新的版本");
+    }
+    for (int version = found; version < current_schema_version(); ++version) {
+        Transaction tx(db);
+        db.exec(kSteps[static_cast<std::size_t>(version)]);
+        db.exec("PRAGMA user_version = " + std::to_string(version + 1));
+        tx.commit();
+    }
+}
+
+}  // namespace gantt

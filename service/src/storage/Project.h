@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace gantt {
+
+struct Project {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    std::string color;
+    std::string created_at;  // ISO 8601, UTC
+    std::int64_t task_count = 0;
+};
+
+}  // namespace gantt

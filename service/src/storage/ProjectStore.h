@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <optional>
+#include <vector>
+
+#include "storage/Project.h"
+
+namespace gantt {
+
+// Projects, with their task counts. Callers own the transaction.
+class ProjectStore {
+public:
+    explicit ProjectStore(SQLite::Database& db) : db_(db) {}
+
+    // Newest first.
+    std::vector<Project> list();
+    std::optional<Project> find(std::int64_t id);
+    bool exists(std::int64_t id);
+    // Stores `project` (its id and task_count are ignored) and answers it as stored.
+    Project create(const Project& project);
+
+private:
+    SQLite::Database& db_;
+};
+
+}  // namespace gantt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <optional>
+#include <vector>
+
+#include "storage/Resource.h"
+
+namespace gantt {
+
+// The people of projects. Deleting one clears it from its tasks (the schema's
+// ON DELETE SET NULL). Callers own the transaction.
+class ResourceStore {
+public:
+    explicit ResourceStore(SQLite::Database& db) : db_(db) {}
+
+    // Creation order.
+    std::vector<Resource> list(std::int64_t project_id);
+    std::optional<Resource> find(std::int64_t id);
+    // Stores `resource` (its id is ignored) and answers it as stored.
+    Resource create(const Resource& resource);
+    bool remove(std::int64_t id);
+
+private:
+    SQLite::Database& db_;
+};
+
+}  // namespace gantt

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gantt {
+
+// A task as stored. `assignee_name` is filled in when tasks are read.
+struct Task {
+    std::int64_t id = 0;
+    std::int64_t project_id = 0;
+    std::string name;
+    std::string start_date;  // YYYY-MM-DD
+    std::string end_date;    // YYYY-MM-DD, inclusive; may lie before start_date
+    int progress = 0;
+    std::string status = "not_started";
+    std::optional<std::string> notes;
+    bool is_milestone = false;
+    std::optional<std::int64_t> assignee_id;
+    std::optional<std::string> assignee_name;
+    std::optional<std::string> color;
+    std::vector<std::int64_t> dependencies;  // predecessor ids, in the order given
+};
+
+}  // namespace gantt

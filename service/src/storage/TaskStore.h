@@ -1,0 +1,58 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "storage/Task.h"
+
+namespace gantt {
+
+struct TaskSummary {
+    std::int64_t total = 0;
+    std::int64_t completed = 0;
+    std::int64_t in_progress = 0;
+    std::int64_t avg_progress = 0;  // whole percent, halves rounded up; 0 without tasks
+};
+
+// Mean of `count` percentages summing to `sum`, rounded half up; 0 when count is 0.
+std::int64_t average_percent(std::int64_t sum, std::int64_t count);
+
+// The tasks of projects and their predecessor links. Callers own the
+// transaction, so several calls can form one unit of work (an import, say).
+class TaskStore {
+public:
+    explicit TaskStore(SQLite::Database& db);
+    ~TaskStore();
+
+    // The project's tasks in list order (creation order), with assignee names
+    // and dependencies.
+    std::vector<Task> list(std::int64_t project_id);
+    std::optional<Task> find(std::int64_t id);
+
+    // Stores a new task with its dependencies and answers its id; `id` and
+    // `assignee_name` of the argument are ignored. Links are not checked here.
+    std::int64_t insert(const Task& task);
+    // Writes every stored field of `task` (by its id) and replaces its links.
+    void update(const Task& task);
+    // Replaces the links of a task, keeping the given order (duplicates dropped).
+    void set_dependencies(std::int64_t task_id, const std::vector<std::int64_t>& predecessors);
+    // Deletes the task; links from other tasks to it go with it.
+    bool remove(std::int64_t id);
+
+    // The first of `ids` that is not a task of the project, if any.
+    std::optional<std::int64_t> first_outside_project(std::int64_t project_id,
+                                                      const std::vector<std::int64_t>& ids);
+
+    TaskSummary summarize(std::int64_t project_id);
+
+private:
+    SQLite::Database& db_;
+    std::unique_ptr<SQLite::Statement> insert_task_;
+    std::unique_ptr<SQLite::Statement> insert_link_;
+};
+
+}  // namespace gantt
