@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Benchmarks: each prints its figures (ratios to budgets or medians).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+status=0
+run() { echo "== $*"; "$@" || status=1; }
+
+run node bench/frontend_startup_size.mjs
+run node bench/frontend_login_load.mjs
+
+exit $status
