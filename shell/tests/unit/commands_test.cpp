@@ -1,0 +1,32 @@
+#include "lib/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora::shell {
+namespace {
+
+TEST(PlatformInfo, RoundsMemoryDownToMebibytes) {
+    const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+        {1'073'741'823ULL, 1023},
+        {1ULL << 30, 1024},
+        {16ULL << 30, 16384},
+        {(16ULL << 30) - 1, 16383},
+        {0, 0},
+    };
+    for (const auto& [bytes, mb] : cases) EXPECT_EQ(total_memory_mb(bytes), mb) << bytes;
+}
+
+TEST(PlatformInfo, WritesKeysInSortedOrder) {
+    EXPECT_EQ(platform_info("linux", "x86_64", 16ULL << 30).dump(),
+              R"({"arch":"x86_64","os":"linux","total_memory_mb":16384})");
+}
+
+TEST(Commands, OfferExactlyTheFourNames) {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : shell_commands()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"app_version", "get_platform_info",
+                                               "get_sidecar_status", "stop_sidecar"}));
+}
+
+}  // namespace
+}  // namespace lumora::shell
