@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { download_blob } from './output_io'
+import { download_blob, style_sheets_ready } from './output_io'
 
 afterEach(() => {
   vi.restoreAllMocks()
@@ -17,5 +17,37 @@ describe('download_blob', () => {
     download_blob(new Blob(['x']), '甘特图_2024-03-04.png')
     expect(clicked).toEqual([{ name: '甘特图_2024-03-04.png', href: 'blob:chart' }])
     expect(document.querySelector('a')).toBeNull()
+  })
+})
+
+describe('style_sheets_ready', () => {
+  /** A document whose linked sheets are stand-ins that load when told to. */
+  function sheets(...loaded: boolean[]) {
+    const links = loaded.map((is_loaded) =>
+      Object.assign(new EventTarget(), { sheet: is_loaded ? {} : null }),
+    )
+    const doc = { querySelectorAll: () => links } as unknown as Document
+    return { doc, links }
+  }
+  const settled = async (p: Promise<void>) => {
+    let done = false
+    void p.then(() => (done = true))
+    await new Promise((r) => setTimeout(r, 0))
+    return done
+  }
+
+  it('waits for every sheet still loading, whether it loads or fails', async () => {
+    const { doc, links } = sheets(true, false, false)
+    const ready = style_sheets_ready(doc, 60_000)
+    expect(await settled(ready)).toBe(false)
+    links[1]!.dispatchEvent(new Event('load'))
+    expect(await settled(ready)).toBe(false)
+    links[2]!.dispatchEvent(new Event('error'))
+    expect(await settled(ready)).toBe(true)
+  })
+
+  it('gives up on a sheet that never arrives', async () => {
+    const { doc } = sheets(false)
+    await expect(style_sheets_ready(doc, 5)).resolves.toBeUndefined()
   })
 })

@@ -10,6 +10,34 @@ const PRINT_FRAME_STYLE =
 /** Object URLs of downloads are released after the browser has taken them. */
 const RELEASE_DELAY_MS = 40_000
 
+/** Longest wait for one style sheet of the renderer's copy of the page. */
+const STYLE_SHEET_WAIT_MS = 5_000
+
+/**
+ * Resolves once every linked style sheet of `doc` has loaded (or failed, or
+ * taken too long). The renderer lays out its copy of the page as soon as the
+ * copy's document is complete, which can be before its linked sheets arrive.
+ */
+export function style_sheets_ready(doc: Document, wait_ms = STYLE_SHEET_WAIT_MS): Promise<void> {
+  const pending = [...doc.querySelectorAll<HTMLLinkElement>('link[rel~="stylesheet"]')].filter(
+    (link) => !link.sheet,
+  )
+  return Promise.all(
+    pending.map(
+      (link) =>
+        new Promise<void>((resolve) => {
+          const timer = setTimeout(resolve, wait_ms)
+          const done = () => {
+            clearTimeout(timer)
+            resolve()
+          }
+          link.addEventListener('load', done, { once: true })
+          link.addEventListener('error', done, { once: true })
+        }),
+    ),
+  ).then(() => undefined)
+}
+
 /**
  * Draws the element's box as displayed (its visible viewport at the current
  * scroll position) on an opaque white bitmap at two pixels per screen pixel.
@@ -21,6 +49,13 @@ export async function render_element(element: HTMLElement): Promise<HTMLCanvasEl
     scale: 2,
     useCORS: true,
     logging: false,
+    // The copy is only scrollable once its style sheets apply: wait for them,
+    // then scroll it to where the chart is scrolled.
+    onclone: async (doc, copy) => {
+      await style_sheets_ready(doc)
+      copy.scrollLeft = element.scrollLeft
+      copy.scrollTop = element.scrollTop
+    },
   })
 }
 
