@@ -19,7 +19,10 @@ import { api, attempt } from '@frame/api/client'
 import type { Resource, Task } from '@frame/api/types'
 import { stored_project_id } from '@frame/session'
 import {
+  compare_after_reload,
+  compare_name,
   decode_baselines,
+  ghost_entry,
   snapshot_map,
   type SnapshotEntry,
   type WorkspaceBaseline,
@@ -137,8 +140,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const baseline_snapshot_map = computed(() =>
     snapshot_map(data.baseline_list, data.compare_baseline_id),
   )
-  const compare_baseline_name = computed(
-    () => data.baseline_list.find((b) => b.id === data.compare_baseline_id)?.name ?? '基线',
+  const compare_baseline_name = computed(() =>
+    compare_name(data.baseline_list, data.compare_baseline_id),
   )
 
   /** Loads the tasks; a failure keeps the list as it was. */
@@ -161,9 +164,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
       return
     }
     data.baseline_list = decode_baselines(outcome.data)
-    if (data.baseline_list.length > 0 && data.compare_baseline_id === null) {
-      data.compare_baseline_id = data.baseline_list[0]!.id
-    }
+    data.compare_baseline_id = compare_after_reload(data.baseline_list, data.compare_baseline_id)
   }
 
   /** Starts the three loads together, none waiting for another. */
@@ -193,7 +194,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
       predecessor_text(ids, data.task_list, ordinals.value),
     /** The compared baseline's entry for a task while ghosts are shown. */
     baseline_entry_for: (task: Pick<Task, 'id'>): SnapshotEntry | undefined =>
-      data.show_baseline ? baseline_snapshot_map.value.get(task.id) : undefined,
+      ghost_entry(baseline_snapshot_map.value, data.show_baseline, task.id),
   })
 }
 
