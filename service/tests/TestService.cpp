@@ -6,7 +6,7 @@
 
 #include <random>
 
-namespace gantt::testing {
+namespace gantt::test {
 
 TempDir::TempDir() {
     std::random_device random;
@@ -154,4 +154,4 @@ nlohmann::json ApiTest::list_tasks(std::int64_t project_id) {
     return reply.body;
 }
 
-}  // namespace gantt::testing
+}  // namespace gantt::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 
 #include "Service.h"
 
-namespace gantt::testing {
+namespace gantt::test {
 
 // A fresh folder under the system's temp folder, removed afterwards.
 class TempDir {
@@ -87,7 +88,7 @@ protected:
 
     // Creates a project and answers its id.
     std::int64_t create_project(const std::string& name = "项目");
-    std::int64_t create_task(std::int64_t project_id, nlohmann::json fields = {});
+    std::int64_t create_task(std::int64_t project_id, nlohmann::json fields = nlohmann::json::object());
     std::int64_t create_resource(std::int64_t project_id, const std::string& name = "张三");
     nlohmann::json list_tasks(std::int64_t project_id);
 
@@ -96,4 +97,4 @@ protected:
     std::unique_ptr<ApiClient> api_;
 };
 
-}  // namespace gantt::testing
+}  // namespace gantt::test

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "http/AccessPolicy.h"
+#include "http/ApiError.h"
+#include "http/JsonBody.h"
+#include "storage/TaskStore.h"
+#include "util/Validation.h"
+
+namespace gantt {
+namespace {
+
+struct TextCase {
+    const char* text;
+    bool expected;
+};
+
+class CalendarDateTest : public ::testing::TestWithParam<TextCase> {};
+TEST_P(CalendarDateTest, AcceptsOnlyRealDays) {
+    EXPECT_EQ(is_calendar_date(GetParam().text), GetParam().expected) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(Dates, CalendarDateTest,
+                         ::testing::Values(TextCase{"2024-05-01", true}, TextCase{"2024-02-29", true},
+                                           TextCase{"2000-02-29", true}, TextCase{"1900-02-29", false},
+                                           TextCase{"2023-02-29", false}, TextCase{"2024-04-31", false},
+                                           TextCase{"2024-13-01", false}, TextCase{"2024-00-10", false},
+                                           TextCase{"2024-01-00", false}, TextCase{"0000-01-01", false},
+                                           TextCase{"2024-1-01", false}, TextCase{"2024/01/01", false},
+                                           TextCase{"2024-01-01T00:00", false}, TextCase{"", false},
+                                           TextCase{"２０２４-01-01", false}, TextCase{"+024-01-01", false}));
+
+class ColourTest : public ::testing::TestWithParam<TextCase> {};
+TEST_P(ColourTest, AcceptsHashAndSixHexDigits) {
+    EXPECT_EQ(is_colour(GetParam().text), GetParam().expected) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(Colours, ColourTest,
+                         ::testing::Values(TextCase{"#6366f1", true}, TextCase{"#ABCDEF", true},
+                                           TextCase{"#abc", false}, TextCase{"6366f1", false},
+                                           TextCase{"#6366f1ff", false}, TextCase{"#6366g1", false},
+                                           TextCase{"red", false}, TextCase{"", false}));
+
+class BlankTest : public ::testing::TestWithParam<TextCase> {};
+TEST_P(BlankTest, SeesWhiteSpaceOnly) {
+    EXPECT_EQ(is_blank(GetParam().text), GetParam().expected) << GetParam().text;
+}
+INSTANTIATE_TEST_SUITE_P(Names, BlankTest,
+                         ::testing::Values(TextCase{"", true}, TextCase{"  \t\n", true},
+                                           TextCase{"\xE3\x80\x80", true},  // ideographic space
+                                           TextCase{"\xC2\xA0 ", true}, TextCase{" a ", false},
+                                           TextCase{"设计", false}));
+
+TEST(AveragePercent, RoundsHalfUpAndIsZeroWithoutTasks) {
+    EXPECT_EQ(average_percent(0, 0), 0);
+    EXPECT_EQ(average_percent(100, 3), 33);  // 33.3
+    EXPECT_EQ(average_percent(200, 3), 67);  // 66.7
+    EXPECT_EQ(average_percent(101, 2), 51);  // 50.5
+    EXPECT_EQ(average_percent(100, 1), 100);
+}
+
+TEST(JsonLimits, RefusesDeepNestingAndNonObjects) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& text : {deep, std::string("[1]"), std::string("{\"a\":"),
+                                    std::string("\"text\""), std::string("{\"a\":1}x")}) {
+        try {
+            JsonBody::parse(text);
+            ADD_FAILURE() << "accepted " << text.substr(0, 20);
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status(), 400);
+        }
+    }
+    const auto nested = [](int depth) {
+        return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    EXPECT_NO_THROW(JsonBody::parse(nested(20)));
+    EXPECT_THROW(JsonBody::parse(nested(40)), ApiError);
+    EXPECT_NO_THROW(JsonBody::parse(R"({"a":[[[[{"b":[1]}]]]]})"));
+}
+
+TEST(AccessPolicy, AllowsLoopbackHostsWithTheServicePortAndListedOrigins) {
+    AccessPolicy policy({"http://localhost:5173"}, 8010);
+    EXPECT_TRUE(policy.host_allowed("127.0.0.1:8010"));
+    EXPECT_TRUE(policy.host_allowed("localhost:8010"));
+    EXPECT_TRUE(policy.host_allowed("LocalHost:8010"));
+    for (const char* host : {"127.0.0.1", "127.0.0.1:8011", "evil.example:8010",
+                             "localhost.evil.example:8010", "", "127.0.0.1:8010x", "[::1]:8010"}) {
+        EXPECT_FALSE(policy.host_allowed(host)) << host;
+    }
+    EXPECT_TRUE(policy.origin_allowed("app://localhost"));
+    EXPECT_TRUE(policy.origin_allowed("http://localhost:5173"));
+    for (const char* origin : {"null", "http://localhost:5174", "https://evil.example",
+                               "app://localhost.evil", ""}) {
+        EXPECT_FALSE(policy.origin_allowed(origin)) << origin;
+    }
+}
+
+}  // namespace
+}  // namespace gantt
