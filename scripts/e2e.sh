@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests: the built interface (frontend/dist) and the real service
-# (dist/sidecar/gantt-sidecar, or $GANTT_SIDECAR) driven by Chromium, all in a
+# (dist/sidecar/gantt-sidecar, or $GANTT_SIDECAR; the interface from
+# $GANTT_WEB_ROOT) driven by Chromium, all in a
 # private network namespace so the fixed ports clash with nothing.
 # Extra arguments go to vitest (e.g. a test file name).
 set -euo pipefail
@@ -11,8 +12,9 @@ if [ ! -x "$GANTT_SIDECAR" ]; then
   echo "e2e: service binary missing: $GANTT_SIDECAR (run make build)" >&2
   exit 1
 fi
-if [ ! -f frontend/dist/index.html ]; then
-  echo "e2e: frontend/dist is not built (run make build)" >&2
+export GANTT_WEB_ROOT="${GANTT_WEB_ROOT:-$PWD/frontend/dist}"
+if [ ! -f "$GANTT_WEB_ROOT/index.html" ]; then
+  echo "e2e: the interface is not built in $GANTT_WEB_ROOT (run make build)" >&2
   exit 1
 fi
 if [ ! -d e2e/node_modules ]; then (cd e2e && npm ci --no-audit --no-fund); fi

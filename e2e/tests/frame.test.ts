@@ -142,10 +142,9 @@ describe('inside a project', () => {
     await inputs.nth(2).fill('123450')
     await page.getByRole('button', { name: '确认修改' }).click()
     await page.locator('.el-form-item__error', { hasText: '两次输入的密码不一致' }).waitFor()
-    expect(await page.locator('.el-form-item__error').allTextContents()).toEqual([
-      '密码长度至少6位',
-      '两次输入的密码不一致',
-    ])
+    await expect
+      .poll(() => page.locator('.el-form-item__error').allTextContents())
+      .toEqual(['密码长度至少6位', '两次输入的密码不一致'])
     await screenshot(page, 'change-password-invalid')
 
     const fresh = 'tulip586-new'
