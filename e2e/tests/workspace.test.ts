@@ -147,10 +147,21 @@ describe('counters, filters and the selection', () => {
     const pid = Number(project_id)
     const add = (body: Record<string, unknown>) =>
       api_call(token, 'POST', '/tasks', { progress: 0, project_id: pid, ...body })
-    await add({ name: 'Alpha 逾期', status: 'in_progress', start_date: day(-10), end_date: day(-2) })
+    await add({
+      name: 'Alpha 逾期',
+      status: 'in_progress',
+      start_date: day(-10),
+      end_date: day(-2),
+    })
     await add({ name: 'Beta 今天', status: 'delayed', start_date: day(-5), end_date: day(0) })
     await add({ name: 'gamma 远期', status: 'delayed', start_date: day(-1), end_date: day(30) })
-    await add({ name: '里程碑 M1', status: 'not_started', is_milestone: true, start_date: day(0), end_date: day(0) })
+    await add({
+      name: '里程碑 M1',
+      status: 'not_started',
+      is_milestone: true,
+      start_date: day(0),
+      end_date: day(0),
+    })
     await add({ name: '收尾', status: 'completed', start_date: day(1), end_date: day(3) })
     const [a, b] = await tasks()
     const all = await tasks()
@@ -161,8 +172,8 @@ describe('counters, filters and the selection', () => {
   it('counts the whole project and filters by card, search and status', async () => {
     const counts = async () =>
       Promise.all(
-        ['sc-overdue', 'sc-imminent', 'sc-normal', 'sc-pending', 'sc-closed', 'sc-total'].map(
-          (c) => card(c).textContent(),
+        ['sc-overdue', 'sc-imminent', 'sc-normal', 'sc-pending', 'sc-closed', 'sc-total'].map((c) =>
+          card(c).textContent(),
         ),
       )
     expect(await counts()).toEqual(['1', '1', '1', '1', '1', '5'])
@@ -208,7 +219,11 @@ describe('counters, filters and the selection', () => {
 
     // A row body does not open the editor while tasks are selected.
     await row('Beta 今天').locator('.task-name').click()
-    expect(await editor().isVisible().catch(() => false)).toBe(false)
+    expect(
+      await editor()
+        .isVisible()
+        .catch(() => false),
+    ).toBe(false)
 
     await button(toolbar(), '📋 复制(2)').click()
     await toast('已复制 2 个任务到剪贴板').waitFor()
@@ -218,9 +233,12 @@ describe('counters, filters and the selection', () => {
     await button(toolbar(), '📌 粘贴(2)').click()
     await expect.poll(() => rows().count()).toBe(9)
     const copies = (await tasks()).filter((t) => t.name.endsWith(' (副本)'))
-    expect(copies.map((t) => t.name).sort()).toEqual(
-      ['Alpha 逾期 (副本)', 'Alpha 逾期 (副本)', '收尾 (副本)', '收尾 (副本)'],
-    )
+    expect(copies.map((t) => t.name).sort()).toEqual([
+      'Alpha 逾期 (副本)',
+      'Alpha 逾期 (副本)',
+      '收尾 (副本)',
+      '收尾 (副本)',
+    ])
     expect(copies.every((t) => t.dependencies.length === 0)).toBe(true)
 
     // Hide one selected task: delete still takes it, copy does not.
