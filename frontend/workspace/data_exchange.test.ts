@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { api } from '@frame/api/client'
-import { backup, export_excel, import_message, imported } from './data_exchange'
+import { export_excel, import_message, imported } from './data_exchange'
+import { backup_project } from './exchange_actions'
+import type { Workspace } from './state'
 import { fake_service } from './fixtures'
 
 vi.mock('@frame/notify', () => ({
@@ -80,7 +82,7 @@ describe('backup', () => {
       saved.at(-1)!.name = this.download
     })
 
-    expect(await backup({ current_project_id: '5' })).toBe(true)
+    await backup_project({ current_project_id: '5' } as Workspace)
     expect(seen[0]).toMatchObject({ method: 'POST', url: '/backup' })
     expect(saved[0]!.name).toBe('gantt_backup_2025-02-28.json')
     expect(await saved[0]!.blob.text()).toBe(

@@ -1,10 +1,11 @@
-// Project data in and out as files: the spreadsheet export, the task import
-// upload and the JSON backup. The service writes and reads the files; the
-// workspace only requests, uploads and hands the results over as downloads.
+// Project data in and out as files: the spreadsheet export and the task
+// import upload; the JSON backup is the dashboard's (@frame/backup). The
+// service writes and reads the files; the workspace only requests, uploads
+// and hands the results over as downloads.
 
 import type { AxiosInstance } from 'axios'
 import { API_BASE, attempt } from '@frame/api/client'
-import { backup_project, save_file } from '@frame/backup'
+import { save_file } from '@frame/backup'
 import { notify_success } from '@frame/notify'
 
 export const EXCEL_FILE_NAME = 'tasks.xlsx'
@@ -52,9 +53,4 @@ export async function export_excel(
 export function imported(ws: ExchangeWorkspace, answer: unknown): void {
   notify_success(import_message(answer))
   void ws.reload_tasks()
-}
-
-/** "💾 备份": the same backup as the dashboard's. */
-export function backup(ws: Pick<ExchangeWorkspace, 'current_project_id'>): Promise<boolean> {
-  return backup_project(ws.current_project_id)
 }
