@@ -61,6 +61,7 @@ export async function delete_baseline(
   // A baseline the service no longer has is gone all the same.
   if (!outcome.ok && !is_already_gone(outcome.error)) return
   notify_success('基线已删除')
+  ws.ticked_baseline_ids = ws.ticked_baseline_ids.filter((id) => id !== baseline.id)
   const { compare_baseline_id, show_baseline } = ws
   Object.assign(
     ws,

@@ -180,7 +180,9 @@ describe('baseline actions', () => {
     expect(ws.reload_baselines).not.toHaveBeenCalled()
 
     status = 200
+    ws.ticked_baseline_ids = [1, 3]
     await delete_baseline(ws, ws.baseline_list[0]!, yes)
+    expect(ws.ticked_baseline_ids).toEqual([3])
     expect(notify.notify_success).toHaveBeenCalledWith('基线已删除')
     expect(ws).toMatchObject({ compare_baseline_id: 2, show_baseline: false })
     expect(ws.reload_baselines).toHaveBeenCalledOnce()

@@ -58,6 +58,7 @@ export async function delete_resource(ws: ResourceWorkspace, id: number): Promis
     return
   }
   notify_success('资源已删除')
+  ws.ticked_resource_ids = ws.ticked_resource_ids.filter((ticked) => ticked !== id)
   reload_after_delete(ws)
 }
 

@@ -86,7 +86,9 @@ describe('resource actions', () => {
     [500, '删除失败', false],
   ])('single delete answered %i shows %s', async (status, message, reloads) => {
     const { ws } = workspace({ 'DELETE /resources/:id': () => [status, null] })
+    ws.ticked_resource_ids = [1, 5]
     await delete_resource(ws, 1)
+    expect(ws.ticked_resource_ids).toEqual(reloads ? [5] : [1, 5])
     const toast = reloads ? notify.notify_success : notify.notify_error
     expect(toast).toHaveBeenCalledExactlyOnceWith(message)
     expect(vi.mocked(ws.reload_resources).mock.calls.length).toBe(reloads ? 1 : 0)
