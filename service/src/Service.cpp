@@ -84,16 +84,18 @@ Service::~Service() { stop(); }
 void Service::install_access_checks() {
     server_.set_pre_routing_handler([this](const httplib::Request& request,
                                            httplib::Response& response) {
-        if (!access_.host_allowed(request.get_header_value("Host"))) {
-            write_error(response, 403, "禁止访问：主机名无效");
+        // A refusal leaves any request body unread, so the connection must end with it.
+        const auto refuse = [&response](const char* detail) {
+            write_error(response, 403, detail);
+            response.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
+        };
+        if (!access_.host_allowed(request.get_header_value("Host"))) {
+            return refuse("禁止访问：主机名无效");
         }
         if (request.has_header("Origin")) {
             const auto origin = request.get_header_value("Origin");
-            if (!access_.origin_allowed(origin)) {
-                write_error(response, 403, "禁止访问：来源不被允许");
-                return httplib::Server::HandlerResponse::Handled;
-            }
+            if (!access_.origin_allowed(origin)) return refuse("禁止访问：来源不被允许");
             response.set_header("Access-Control-Allow-Origin", origin);
             response.set_header("Vary", "Origin");
             if (request.method == "OPTIONS") {
