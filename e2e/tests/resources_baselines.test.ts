@@ -273,9 +273,7 @@ describe('data exchange', () => {
     expect(bytes.subarray(0, 4).toString('latin1')).toBe('PK\u0003\u0004')
     const entries = execFileSync('unzip', ['-Z1', path], { encoding: 'utf8' }).split('\n')
     expect(entries).toEqual(expect.arrayContaining(['[Content_Types].xml', 'xl/workbook.xml']))
-    const xml = execFileSync('unzip', ['-p', path, 'xl/*.xml', 'xl/worksheets/*.xml'], {
-      encoding: 'utf8',
-    })
+    const xml = execFileSync('unzip', ['-p', path], { encoding: 'utf8' })
     for (const task of TASKS) expect(xml).toContain(task.name)
   })
 
@@ -304,9 +302,11 @@ describe('data exchange', () => {
     const path = join(ARTIFACTS, 'rb-import.bin')
     await writeFile(path, Buffer.from([0, 1, 2, 3, 250, 251]))
     const before = (await tasks()).length
+    const success = page.locator('.el-message--success')
+    await expect.poll(() => success.count(), { timeout: 10_000 }).toBe(0)
     await import_file(path)
     await page.waitForTimeout(800)
-    expect(await page.locator('.el-message--success', { hasText: '导入' }).count()).toBe(0)
+    expect(await success.count()).toBe(0)
     expect((await tasks()).length).toBe(before)
   })
 
