@@ -2,12 +2,17 @@
 // navigation until the prefilled inputs and the enabled "登录" button are in
 // place, with a cold cache each run. Prints the median of the runs.
 // Budget: 500 ms. Serves frontend/dist on an ephemeral loopback port.
+// Wall-clock figures swell with the machine's load; the renderer's main-thread CPU time
+// is printed beside them as the steadier one.
 import { createServer } from 'node:http'
 import { createRequire } from 'node:module'
 import { readFile, stat } from 'node:fs/promises'
+import { availableParallelism, loadavg } from 'node:os'
 import { extname, join, normalize, resolve, sep } from 'node:path'
 
-const root = resolve(join(import.meta.dirname, '..', 'frontend', 'dist'))
+const root = resolve(
+  process.env.GANTT_WEB_ROOT ?? join(import.meta.dirname, '..', 'frontend', 'dist'),
+)
 const require = createRequire(join(import.meta.dirname, '..', 'e2e', 'package.json'))
 const { chromium } = require('playwright-core')
 const RUNS = Number(process.env.BENCH_RUNS ?? 15)
@@ -41,11 +46,15 @@ const browser = await chromium.launch({
     '--disable-sync',
   ],
 })
-const times = []
+const interactive = []
+const loaded = []
+const busy = []
 try {
   for (let i = 0; i < RUNS; i++) {
     const context = await browser.newContext()
     const page = await context.newPage()
+    const cdp = await context.newCDPSession(page)
+    await cdp.send('Performance.enable')
     await page.goto(url, { waitUntil: 'commit' })
     const handle = await page.waitForFunction(
       () => {
@@ -56,16 +65,30 @@ try {
       undefined,
       { polling: 'raf' },
     )
-    times.push(await handle.jsonValue())
+    interactive.push(await handle.jsonValue())
+    const { metrics } = await cdp.send('Performance.getMetrics')
+    busy.push(metrics.find((m) => m.name === 'ThreadTime').value * 1000)
+    loaded.push(
+      await page.evaluate(
+        () => performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
+      ),
+    )
     await context.close()
   }
 } finally {
   await browser.close()
   server.close()
 }
-times.sort((a, b) => a - b)
-const median = times[Math.floor(times.length / 2)]
+
+const sorted = (list) => [...list].sort((a, b) => a - b)
+const median = (list) => sorted(list)[Math.floor(list.length / 2)]
+const ms = (value) => `${value.toFixed(0)} ms`
+const m = median(interactive)
 console.log(
-  `frontend login screen interactive: median ${median.toFixed(0)} ms over ${RUNS} cold loads ` +
-    `(min ${times[0].toFixed(0)}, max ${times.at(-1).toFixed(0)}; budget ${BUDGET_MS} ms, ratio ${(median / BUDGET_MS).toFixed(2)})`,
+  `frontend login screen interactive: median ${ms(m)} over ${RUNS} cold loads ` +
+    `(min ${ms(sorted(interactive)[0])}, max ${ms(sorted(interactive).at(-1))}; ` +
+    `budget ${BUDGET_MS} ms, ratio ${(m / BUDGET_MS).toFixed(2)})`,
 )
+console.log(`  DOMContentLoaded end: median ${ms(median(loaded))}`)
+console.log(`  renderer main-thread CPU time: median ${ms(median(busy))}`)
+console.log(`  load average ${loadavg()[0].toFixed(1)} on ${availableParallelism()} cores`)
