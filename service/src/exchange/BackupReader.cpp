@@ -159,6 +159,14 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
         throw ExchangeError(std::string(kInvalid) + ": 不是有效的 JSON");
     }
     if (!root.is_object()) throw ExchangeError(kInvalid);
+    if (const auto f = root.find("format"); f != root.end() && *f != BackupReader::kFormat) {
+        throw ExchangeError(std::string(kInvalid) + ": 不是本程序的备份");
+    }
+    if (const auto v = root.find("format_version");
+        v != root.end() &&
+        (!v->is_number_integer() || v->get<std::int64_t>() > BackupReader::kVersion)) {
+        throw ExchangeError("备份文件的版本较新，请升级程序后再导入");
+    }
 
     ExchangeBundle bundle;
     std::set<std::int64_t> resource_ids;

@@ -188,7 +188,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
 
     if (const std::string c{trim(text(kColor))}; !c.empty()) {
         if (!is_hex_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
-        task.color = lower_ascii(c);
+        task.color = c;
     }
     return task;
 }

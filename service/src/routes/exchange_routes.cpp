@@ -15,7 +15,8 @@ namespace gantt {
 namespace {
 
 constexpr std::size_t kMaxUploadBytes = 20 * 1024 * 1024;
-constexpr const char* kXlsxType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+constexpr const char* kXlsxType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 // The exchange layer reports its faults in its own type; here they become the
 // service's errors, so the router answers them like any other.
@@ -68,30 +69,30 @@ void register_exchange_routes(Router& router) {
                    context.response.set_content(exchange::XlsxTaskWriter().write(rows), kXlsxType);
                }));
 
-    router.post("/api/import/tasks", Router::Access::LoggedIn,
-                exchange_handler([](RequestContext& context) {
-                    const auto& request = context.request;
-                    if (!request.is_multipart_form_data() || !request.has_file("file")) {
-                        throw ApiError::bad_request("请以 multipart/form-data 上传名为 file 的文件");
-                    }
-                    const auto& upload = request.get_file_value("file");
-                    if (upload.content.size() > kMaxUploadBytes) {
-                        throw ApiError::too_large("文件过大：导入文件不能超过 20 MB");
-                    }
-                    const auto project_id = import_project(context);
+    router.post(
+        "/api/import/tasks", Router::Access::LoggedIn,
+        exchange_handler([](RequestContext& context) {
+            const auto& request = context.request;
+            if (!request.is_multipart_form_data() || !request.has_file("file")) {
+                throw ApiError::bad_request("请以 multipart/form-data 上传名为 file 的文件");
+            }
+            const auto& upload = request.get_file_value("file");
+            if (upload.content.size() > kMaxUploadBytes) {
+                throw ApiError::too_large("文件过大：导入文件不能超过 20 MB");
+            }
+            const auto project_id = import_project(context);
 
-                    exchange::ExchangeBundle bundle;
-                    {
-                        std::lock_guard turn(import_turn());
-                        bundle = exchange::TaskFileReader().read(upload.content);
-                    }
-                    Transaction tx(context.db());
-                    require_project(context.db(), project_id);
-                    const auto count = ExchangeStore(context.db()).import_bundle(project_id, bundle);
-                    tx.commit();
-                    context.reply_json(
-                        {{"message", "成功导入 " + std::to_string(count) + " 个任务"}});
-                }));
+            exchange::ExchangeBundle bundle;
+            {
+                std::lock_guard turn(import_turn());
+                bundle = exchange::TaskFileReader().read(upload.content);
+            }
+            Transaction tx(context.db());
+            require_project(context.db(), project_id);
+            const auto count = ExchangeStore(context.db()).import_bundle(project_id, bundle);
+            tx.commit();
+            context.reply_json({{"message", "成功导入 " + std::to_string(count) + " 个任务"}});
+        }));
 }
 
 }  // namespace gantt

@@ -67,7 +67,8 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
             task.assignee_id = resource_of_key.at(*row.assignee_key);
         } else if (row.assignee_name) {
             auto [it, added] = resource_of_name.emplace(*row.assignee_name, 0);
-            if (added) it->second = resources.create(Resource{0, project_id, *row.assignee_name, ""}).id;
+            if (added)
+                it->second = resources.create(Resource{0, project_id, *row.assignee_name, ""}).id;
             task.assignee_id = it->second;
         }
         task_of_key[row.key] = tasks.insert(task);  // links follow once every task has its id

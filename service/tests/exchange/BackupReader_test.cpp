@@ -9,7 +9,7 @@ namespace {
 
 TEST(BackupReaderTest, KeepsLinksAndAssigneesByOldIds) {
     const auto bundle = BackupReader().read(R"({
-      "format_version": 1, "exported_at": "2024-05-01T08:00:00Z",
+      "format": "lumora-gantt-backup", "format_version": 1, "exported_at": "2024-05-01T08:00:00Z",
       "project": {"id": 3, "name": "P"},
       "tasks": [
         {"id": 10, "name": "A", "start_date": "2024-05-01", "end_date": "2024-05-03", "progress": 20,
@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BackupFaultTest,
     ::testing::Values(
         std::pair{"{\"tasks\": [", "备份文件格式无效: 不是有效的 JSON"},
+        std::pair{R"({"format":"other","tasks":[]})", "备份文件格式无效: 不是本程序的备份"},
+        std::pair{R"({"format_version":2,"tasks":[]})", "备份文件的版本较新，请升级程序后再导入"},
         std::pair{"{\"project\": {}}", "备份文件格式无效: 缺少 tasks"},
         std::pair{"{\"tasks\": {}}", "备份文件格式无效: tasks 应为数组"},
         std::pair{"{\"tasks\": []}", "备份文件中没有可导入的任务"},

@@ -30,7 +30,7 @@ TEST(TaskImportTest, ReadsEveryColumnInAnyOrderIgnoringUnknownOnes) {
     EXPECT_EQ(a.assignee_name, "张三");
     EXPECT_FALSE(a.is_milestone);
     EXPECT_EQ(a.notes, "初稿");
-    EXPECT_EQ(a.color, "#aabbcc");
+    EXPECT_EQ(a.color, "#AABBCC");
     EXPECT_EQ(tasks[1].status, "completed");
     EXPECT_TRUE(tasks[1].is_milestone);
     EXPECT_EQ(tasks[1].predecessors, (std::vector<std::int64_t>{10}));
