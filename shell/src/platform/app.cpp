@@ -31,6 +31,7 @@ std::optional<std::filesystem::path> App::app_log_dir() const {
 }
 
 void App::exit(int code) const {
+    if (exit_hook_) exit_hook_();
     logging::flush();
     std::fflush(stdout);
     ::_exit(code);

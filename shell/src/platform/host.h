@@ -70,11 +70,14 @@ public:
     // The local data folder joined with the identifier.
     std::optional<std::filesystem::path> app_local_data_dir() const;
 
-    // Ends the process at once, after the log has been written out.
+    // Ends the process at once, after the log has been written out and the host has
+    // ended what it started itself.
     [[noreturn]] void exit(int code) const;
+    void set_exit_hook(std::function<void()> hook) { exit_hook_ = std::move(hook); }
 
 private:
     AppIdentity identity_;
+    std::function<void()> exit_hook_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 

@@ -23,10 +23,12 @@ constexpr char kStartUri[] = "app://localhost/";
 constexpr char kCommandChannel[] = "lumora";
 constexpr std::string_view kHostTarget = "lumora_host";
 
-// Gives the page a stable way to call the shell's commands; each call answers a promise.
+// The page calls commands through window.lumoraShell.invoke(name), which answers a
+// promise of the command's JSON value. The channel itself carries the JSON text: a
+// value handed across WebKit's processes would lose the order of an object's keys.
 constexpr char kBridgeScript[] =
     "window.lumoraShell = Object.freeze({ invoke: (name) => "
-    "window.webkit.messageHandlers.lumora.postMessage(String(name)) });";
+    "window.webkit.messageHandlers.lumora.postMessage(String(name)).then(JSON.parse) });";
 
 auto host_log() {
     return logging::get(kHostTarget);
@@ -285,7 +287,7 @@ void GtkHost::answer_command(JSCValue* message, WebKitScriptMessageReply* reply)
     }
     try {
         const std::string json = command->second(app_).dump();
-        JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), json.c_str());
+        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), json.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
     } catch (const std::exception& e) {
@@ -323,6 +325,12 @@ std::string GtkHost::run() {
             },
             this);
     }
+
+    // The web process would otherwise outlive a process that ends without tearing its
+    // views down; local storage lives in the network process, which ends on its own.
+    app_.set_exit_hook([this] {
+        if (view_) webkit_web_view_terminate_web_process(view_);
+    });
 
     create_window();
     webkit_web_view_load_uri(view_, kStartUri);
