@@ -7,5 +7,7 @@ run() { echo "== $*"; "$@" || status=1; }
 
 run node bench/frontend_startup_size.mjs
 run node bench/frontend_login_load.mjs
+run "${BUILD:-build}/bench/exchange_bench"
+run node bench/workspace_critical_path.mjs
 
 exit $status

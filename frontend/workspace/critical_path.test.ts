@@ -59,6 +59,14 @@ describe('compute_critical_path', () => {
       [1],
     ],
     [
+      'a duplicate in a long predecessor list blocks the task too',
+      [
+        ...Array.from({ length: 20 }, (_, i) => t(i + 1, '2024-05-01', '2024-05-02')),
+        t(21, '2024-05-03', '2024-05-30', [...Array.from({ length: 20 }, (_, i) => i + 1), 7]),
+      ],
+      [1],
+    ],
+    [
       'a cycle hanging off a processed chain is left unmarked',
       [
         t(1, '2024-05-01', '2024-05-03'),

@@ -1,6 +1,7 @@
 // Critical path of the whole task list: a forward pass over the links that
 // measures each task by its duration alone, then a trace back from the task
-// that finishes last. Linear in tasks plus links: successors are indexed once.
+// that finishes last. Linear in tasks plus links: successors are indexed once,
+// in list order, into flat arrays.
 
 import { parse_day } from './dates'
 
@@ -12,80 +13,119 @@ export interface PathTask {
 }
 
 const TOLERANCE = 0.5
+const NO_DEPS: readonly number[] = []
 
 /** Ids on the critical path, in trace order: the end task first. */
 export function compute_critical_path(tasks: readonly PathTask[]): number[] {
-  if (tasks.length === 0) return []
+  const n = tasks.length
+  if (n === 0) return []
 
-  const by_id = new Map<number, PathTask>()
-  const waiting = new Map<number, number>()
-  const earliest = new Map<number, number>()
-  const finish = new Map<number, number>()
-  // successors.get(p): indices of the tasks that list p, in list order, once per task.
-  const successors = new Map<number, number[]>()
+  // Each id stands for the first task that has it; a later task with the same
+  // id shares its slot (its counters overwrite, as keyed state would).
+  const slot_of = new Map<number, number>()
+  const slot = new Int32Array(n)
+  for (let i = 0; i < n; i++) {
+    const id = tasks[i]!.id
+    let s = slot_of.get(id)
+    if (s === undefined) slot_of.set(id, (s = i))
+    slot[i] = s
+  }
 
-  for (let i = 0; i < tasks.length; i++) {
-    const task = tasks[i]!
-    const deps = task.dependencies ?? []
-    if (!by_id.has(task.id)) by_id.set(task.id, task)
-    waiting.set(task.id, deps.length)
-    earliest.set(task.id, 0)
-    finish.set(task.id, 0)
-    // A task that lists a predecessor twice is indexed under it once.
-    const seen = deps.length > 16 ? new Set<number>() : null
+  const waiting = new Int32Array(n)
+  const earliest = new Float64Array(n)
+  const finish = new Float64Array(n)
+
+  // Successor index: for every predecessor slot, the positions of the tasks
+  // that list it (once per task, in list order), as one flat array.
+  const first = new Int32Array(n + 1)
+  const deps_of = (i: number) => tasks[i]!.dependencies ?? NO_DEPS
+  // Whether deps[k] is the first entry with its id; long lists use a set.
+  let seen_in: readonly number[] | null = null
+  let seen: Set<number> | null = null
+  const distinct = (deps: readonly number[], k: number): boolean => {
+    const p = deps[k]!
+    if (deps.length <= 16) {
+      for (let j = 0; j < k; j++) if (deps[j] === p) return false
+      return true
+    }
+    if (seen_in !== deps || k === 0) {
+      seen_in = deps
+      seen = new Set()
+    }
+    if (seen!.has(p)) return false
+    seen!.add(p)
+    return true
+  }
+  // Predecessor slots of every task, flat and in list order; -1 marks an id
+  // that no task has, or a repeat of an earlier entry of the same list.
+  const dep_start = new Int32Array(n + 1)
+  for (let i = 0; i < n; i++) dep_start[i + 1] = dep_start[i]! + deps_of(i).length
+  const dep_slot = new Int32Array(dep_start[n]!)
+  for (let i = 0; i < n; i++) {
+    const deps = deps_of(i)
+    waiting[slot[i]!] = deps.length
+    seen_in = null
     for (let k = 0; k < deps.length; k++) {
-      const p = deps[k]!
-      if (seen ? seen.has(p) || !seen.add(p) : deps.indexOf(p) !== k) continue
-      let list = successors.get(p)
-      if (!list) successors.set(p, (list = []))
-      list.push(i)
+      const p = slot_of.get(deps[k]!)
+      const ok = p !== undefined && (deps.length < 2 || distinct(deps, k))
+      dep_slot[dep_start[i]! + k] = ok ? p : -1
+      if (ok) first[p + 1]!++
+    }
+  }
+  for (let s = 0; s < n; s++) first[s + 1]! += first[s]!
+  const fill = first.slice(0, n)
+  const successors = new Int32Array(first[n]!)
+  for (let i = 0; i < n; i++) {
+    for (let e = dep_start[i]!; e < dep_start[i + 1]!; e++) {
+      const p = dep_slot[e]!
+      if (p >= 0) successors[fill[p]!++] = i
     }
   }
 
-  const queue: number[] = []
-  for (const task of tasks) if (waiting.get(task.id) === 0) queue.push(task.id)
-
-  const processed = new Set<number>()
-  for (let head = 0; head < queue.length; head++) {
-    const id = queue[head]!
-    if (processed.has(id)) continue
-    processed.add(id)
-    const task = by_id.get(id)!
+  // Forward pass.
+  const queue = new Int32Array(n + first[n]!)
+  let tail = 0
+  for (let i = 0; i < n; i++) if (waiting[slot[i]!] === 0) queue[tail++] = slot[i]!
+  const processed = new Uint8Array(n)
+  for (let head = 0; head < tail; head++) {
+    const s = queue[head]!
+    if (processed[s]) continue
+    processed[s] = 1
+    const task = tasks[s]!
     const duration = parse_day(task.end_date) - parse_day(task.start_date)
-    const done = earliest.get(id)! + Math.max(1, duration)
-    finish.set(id, done)
-    for (const i of successors.get(id) ?? []) {
-      const succ = tasks[i]!.id
-      earliest.set(succ, Math.max(earliest.get(succ)!, done))
-      const left = waiting.get(succ)! - 1
-      waiting.set(succ, left)
-      if (left === 0) queue.push(succ)
+    const done = earliest[s]! + Math.max(1, duration)
+    finish[s] = done
+    for (let e = first[s]!; e < first[s + 1]!; e++) {
+      const succ = slot[successors[e]!]!
+      earliest[succ] = Math.max(earliest[succ]!, done)
+      if (--waiting[succ]! === 0) queue[tail++] = succ
     }
   }
 
   // Math.max semantics: one unreadable finish makes the longest unreadable,
   // and then no task lies within the tolerance of it.
   let longest = 0
-  for (const value of finish.values()) longest = Math.max(longest, value)
+  for (let s = 0; s < n; s++) if (slot[s] === s) longest = Math.max(longest, finish[s]!)
 
-  let end: PathTask | undefined
-  for (const task of tasks) {
-    if (Math.abs(finish.get(task.id)! - longest) <= TOLERANCE) {
-      end = task
+  let end = -1
+  for (let i = 0; i < n; i++) {
+    if (Math.abs(finish[slot[i]!]! - longest) <= TOLERANCE) {
+      end = i
       break
     }
   }
-  if (!end) return []
+  if (end < 0) return []
 
-  const result = new Set<number>()
   // Depth-first trace with an explicit stack so long chains cannot overflow.
+  const result = new Set<number>()
   const stack: { deps: readonly number[]; start: number; next: number }[] = []
   const enter = (id: number) => {
     result.add(id)
-    const task = by_id.get(id)
-    stack.push({ deps: task?.dependencies ?? [], start: earliest.get(id) ?? 0, next: 0 })
+    const s = slot_of.get(id)
+    if (s === undefined) return
+    stack.push({ deps: deps_of(s), start: earliest[s]!, next: 0 })
   }
-  enter(end.id)
+  enter(tasks[end]!.id)
   while (stack.length > 0) {
     const frame = stack[stack.length - 1]!
     if (frame.next >= frame.deps.length) {
@@ -94,8 +134,8 @@ export function compute_critical_path(tasks: readonly PathTask[]): number[] {
     }
     const p = frame.deps[frame.next++]!
     if (result.has(p)) continue
-    const pf = finish.get(p)
-    if (pf !== undefined && Math.abs(pf - frame.start) <= TOLERANCE) enter(p)
+    const s = slot_of.get(p)
+    if (s !== undefined && Math.abs(finish[s]! - frame.start) <= TOLERANCE) enter(p)
     else result.add(p)
   }
   return [...result]

@@ -4,19 +4,40 @@
 // carries through every comparison as "false".
 
 const DAY_MS = 86_400_000
-const DATE_RE = /^(\d{4})-(\d{2})-(\d{2})$/
+
+function digits(text: string, from: number, count: number): number {
+  let value = 0
+  for (let i = from; i < from + count; i++) {
+    const c = text.charCodeAt(i) - 48
+    if (c < 0 || c > 9) return NaN
+    value = value * 10 + c
+  }
+  return value
+}
+
+/** Days from 1970-01-01 to a proleptic Gregorian date (civil calendar arithmetic). */
+export function day_number(year: number, month: number, day: number): number {
+  const y = month <= 2 ? year - 1 : year
+  const era = Math.floor(y / 400)
+  const yoe = y - era * 400
+  const doy = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + day - 1
+  const doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy
+  return era * 146_097 + doe - 719_468
+}
+
+function days_in_month(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31
+}
 
 export function parse_day(text: unknown): number {
-  if (typeof text !== 'string') return NaN
-  const m = DATE_RE.exec(text)
-  if (!m) return NaN
-  const year = Number(m[1])
-  const month = Number(m[2])
-  const day = Number(m[3])
-  const ms = Date.UTC(year, month - 1, day)
-  const back = new Date(ms)
-  if (back.getUTCMonth() !== month - 1 || back.getUTCDate() !== day) return NaN
-  return Math.round(ms / DAY_MS)
+  if (typeof text !== 'string' || text.length !== 10) return NaN
+  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return NaN
+  const year = digits(text, 0, 4)
+  const month = digits(text, 5, 2)
+  const day = digits(text, 8, 2)
+  if (!(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month))) return NaN
+  return day_number(year, month, day)
 }
 
 /** Today's day number by the local clock. */
