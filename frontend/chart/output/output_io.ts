@@ -3,6 +3,7 @@
 // are loaded on first use so that they stay out of the start-up bundle.
 
 import type { PdfPage } from './pdf_page'
+import { outside_view } from './render_scope'
 
 export const PRINT_FRAME_ID = 'gantt-print-frame'
 const PRINT_FRAME_STYLE =
@@ -44,15 +45,29 @@ export function style_sheets_ready(doc: Document, wait_ms = STYLE_SHEET_WAIT_MS)
  */
 export async function render_element(element: HTMLElement): Promise<HTMLCanvasElement> {
   const { default: html2canvas } = await import('html2canvas-pro')
+  // The copy of the page lacks what stands beside the chart, so its layout
+  // would give the chart more room: the copy keeps the displayed size.
+  const box = element.getBoundingClientRect()
   return html2canvas(element, {
     backgroundColor: '#ffffff',
     scale: 2,
     useCORS: true,
     logging: false,
+    ignoreElements: outside_view(element),
     // The copy is only scrollable once its style sheets apply: wait for them,
     // then scroll it to where the chart is scrolled.
     onclone: async (doc, copy) => {
       await style_sheets_ready(doc)
+      Object.assign(copy.style, {
+        boxSizing: 'border-box',
+        flex: 'none',
+        width: `${box.width}px`,
+        height: `${box.height}px`,
+        minWidth: '0',
+        minHeight: '0',
+        maxWidth: 'none',
+        maxHeight: 'none',
+      })
       copy.scrollLeft = element.scrollLeft
       copy.scrollTop = element.scrollTop
     },

@@ -1,0 +1,96 @@
+// Timing page for the chart: a workspace with a large project, the chart
+// alone in a 1200 × 760 area. The driver in bench/ calls `window.chart_bench`.
+
+import { createApp, defineComponent, h, nextTick } from 'vue'
+import 'element-plus/dist/index.css'
+import { fake_service } from '@workspace/fixtures'
+import { create_workspace, WORKSPACE_KEY } from '@workspace/state'
+import GanttChart from '../GanttChart.vue'
+import { column_width } from '../scale'
+import { big_project } from './data'
+
+const ws = create_workspace({ project_id: '1', client: fake_service().client })
+
+const Shell = defineComponent({
+  setup() {
+    return () =>
+      h('div', { style: 'width:1200px;height:760px;display:flex' }, [
+        h('div', { class: 'gantt-wrapper', style: 'flex:1;min-width:0;height:100%' }, [
+          h(GanttChart),
+        ]),
+      ])
+  },
+})
+const app = createApp(Shell)
+app.provide(WORKSPACE_KEY, ws)
+app.mount('#app')
+
+/** Resolves once the frame that follows the current work has been produced. */
+function painted(): Promise<number> {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel()
+      channel.port1.onmessage = () => resolve(performance.now())
+      channel.port2.postMessage(0)
+    })
+  })
+}
+
+const round = (n: number) => Math.round(n * 100) / 100
+
+/** Empties the chart, then times handing it a project until the frame is drawn. */
+async function load(tasks: number, links: number, arrows: boolean): Promise<number> {
+  ws.task_list = []
+  ws.show_dependencies = arrows
+  await nextTick()
+  await painted()
+  const data = big_project(tasks, links)
+  const t0 = performance.now()
+  ws.task_list = data
+  return round((await painted()) - t0)
+}
+
+/** Presses on a row (scrolled into view) to start a move drag. */
+async function drag_start(row: number): Promise<void> {
+  const row_el = document.querySelectorAll<HTMLElement>('.gantt-row')[row]!
+  ws.ganttRef!.scrollTop = 36 + 50 * row - 300
+  await painted()
+  row_el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientX: 0, button: 0 }))
+  await painted()
+}
+
+/** One pointer move of the running drag, `days` columns from the press. */
+async function drag_move(days: number): Promise<number> {
+  const width = column_width(ws.time_scale, ws.zoom_factor)
+  const t0 = performance.now()
+  window.dispatchEvent(new MouseEvent('mousemove', { clientX: days * width }))
+  return round((await painted()) - t0)
+}
+
+async function drag_end(): Promise<void> {
+  window.dispatchEvent(new MouseEvent('mouseup', { clientX: 0 }))
+  await new Promise((r) => setTimeout(r, 20))
+}
+
+async function wheel_step(delta_y: number): Promise<number> {
+  const t0 = performance.now()
+  ws.ganttRef!.dispatchEvent(
+    new WheelEvent('wheel', { deltaY: delta_y, cancelable: true, bubbles: true }),
+  )
+  return round((await painted()) - t0)
+}
+
+declare global {
+  interface Window {
+    chart_bench: {
+      load: typeof load
+      drag_start: typeof drag_start
+      drag_move: typeof drag_move
+      drag_end: typeof drag_end
+      wheel_step: typeof wheel_step
+      ws: typeof ws
+      data: typeof big_project
+    }
+  }
+}
+window.chart_bench = { load, drag_start, drag_move, drag_end, wheel_step, ws, data: big_project }
