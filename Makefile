@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 DIST       := dist
 
 .PHONY: all deps build frontend native dist run run-service test test-native test-asan \
-        test-frontend test-e2e test-desktop bench format clean
+        test-frontend test-e2e test-desktop bench format clean install package
 
 all: build
 
@@ -29,6 +29,14 @@ dist: native
 	@if [ -f $(BUILD)/shell/lumora-gantt ]; then cp $(BUILD)/shell/lumora-gantt $(DIST)/lumora-gantt; fi
 
 build: dist
+
+PREFIX ?= /usr/local
+install: native
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: native
+	cd $(BUILD) && cpack -G DEB -B "$(CURDIR)/$(BUILD)/package"
+	@mkdir -p $(DIST) && cp $(BUILD)/package/lumora-gantt_*.deb $(DIST)/ && ls $(DIST)/*.deb
 
 run: build
 	@if [ -x $(DIST)/lumora-gantt ]; then scripts/run-app.sh; \
@@ -53,7 +61,7 @@ test-frontend: deps
 test-e2e: build
 	@if [ -f e2e/package.json ]; then scripts/e2e.sh; fi
 
-test-desktop: build
+test-desktop: build package
 	@if [ -f e2e/desktop/run.sh ]; then e2e/desktop/run.sh; fi
 
 test: test-native test-asan test-frontend test-e2e test-desktop
