@@ -1,3 +1,4 @@
+import { readFile } from 'node:fs/promises'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import {
@@ -89,6 +90,19 @@ describe('inside a project', () => {
       gantt_project_color: '#10b981',
     })
     await screenshot(page, 'dashboard')
+  })
+
+  it('downloads a backup of the project from the dashboard', async () => {
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: '💾 备份数据' }).click(),
+    ])
+    const today = new Date().toISOString().slice(0, 10)
+    expect(download.suggestedFilename()).toBe(`gantt_backup_${today}.json`)
+    const text = await readFile(await download.path(), 'utf8')
+    expect(() => JSON.parse(text)).not.toThrow()
+    expect(text).toBe(JSON.stringify(JSON.parse(text), null, 2))
+    await toast(page, '备份成功').waitFor()
   })
 
   it('switches the project from the sidebar', async () => {
