@@ -62,6 +62,7 @@ test("starts the service, shows the window, and ends the whole tree on SIGTERM",
       { width: window.width, height: window.height, mapped: window.mapped },
       { width: 1400, height: 900, mapped: true },
     );
+    assert.deepEqual([window.minWidth, window.minHeight], [1024, 680]);
     assert.ok(Math.abs(window.x - (screen.width - 1400) / 2) <= 1, `centred: x ${window.x}`);
     assert.ok(Math.abs(window.y - (screen.height - 900) / 2) <= 1, `centred: y ${window.y}`);
 

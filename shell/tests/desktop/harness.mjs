@@ -154,7 +154,11 @@ export function findWindow() {
   if (!match) return null;
   const id = line.trim().split(/\s+/)[0];
   const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+  const hints = execFileSync("xprop", ["-id", id, "WM_NORMAL_HINTS"], { encoding: "utf8" });
+  const minimum = /minimum size: (\d+) by (\d+)/.exec(hints);
   return {
+    minWidth: minimum ? Number(minimum[1]) : null,
+    minHeight: minimum ? Number(minimum[2]) : null,
     width: Number(/Width: (\d+)/.exec(info)[1]),
     height: Number(/Height: (\d+)/.exec(info)[1]),
     x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)[1]),
