@@ -10,7 +10,8 @@ namespace gantt::exchange {
 // comma or semicolon, is taken from the header line.
 class CsvReader {
 public:
-    static constexpr size_t kMaxCells = 1'000'000;
+    // Bounds the memory a table takes (about 100 bytes a cell at worst).
+    static constexpr size_t kMaxCells = 500'000;
 
     SheetTable read(std::string_view bytes) const;
 };

@@ -14,6 +14,7 @@ namespace gantt::exchange {
 namespace {
 
 constexpr int kMaxColumns = 16384;  // XFD, the widest sheet programs allow
+constexpr int kMaxRows = 1048576;   // the tallest
 
 // The folder of a part: "xl/workbook.xml" -> "xl/".
 std::string folder_of(const std::string& part) {
@@ -181,7 +182,9 @@ public:
         int row_number = 0;
         for (auto row : child_named(worksheet, "sheetData").children()) {
             if (local_name(row) != "row") continue;
-            row_number = row.attribute("r").as_int(row_number + 1);
+            const auto r = row.attribute("r");
+            row_number = r ? r.as_int(0) : row_number + 1;
+            if (row_number < 1 || row_number > kMaxRows) throw ExchangeError("文件中的行号无效");
             SheetRow out{row_number, {}};
             int col = -1;
             for (auto c : row.children()) {

@@ -12,7 +12,8 @@ namespace gantt::exchange {
 // are opened; links to outside files are never followed.
 class XlsxReader {
 public:
-    static constexpr size_t kMaxCells = 1'000'000;
+    // Bounds the memory a table takes (about 100 bytes a cell at worst).
+    static constexpr size_t kMaxCells = 500'000;
 
     explicit XlsxReader(ZipLimits limits = {}) : limits_(limits) {}
 

@@ -58,6 +58,9 @@ TEST(CsvReaderTest, FaultsAreClearErrors) {
     } catch (const ExchangeError& e) {
         EXPECT_STREQ(e.detail(), "第 2 行: 引号没有闭合");
     }
+    std::string many;
+    for (size_t i = 0; i <= CsvReader::kMaxCells; ++i) many += "a\n";
+    EXPECT_THROW(CsvReader().read(many), ExchangeError);
     // "任务名称" in GBK.
     EXPECT_THROW(CsvReader().read("\xC8\xCE\xCE\xF1\xC3\xFB\xB3\xC6\n"), ExchangeError);
 }

@@ -206,6 +206,12 @@ const HostileCase kHostile[] = {
     {"bad_cell_reference",
      [] { return ArchiveBuilder::workbook("<row><c r=\"ZZZZ1\"><v>1</v></c></row>").build(); },
      "文件中的单元格引用无效"},
+    {"bad_row_number",
+     [] {
+         return ArchiveBuilder::workbook("<row r=\"2147483647\"/><row><c><v>1</v></c></row>")
+             .build();
+     },
+     "文件中的行号无效"},
     {"invalid_utf8",
      [] { return ArchiveBuilder::workbook("", "<si><t>\xC8\xCE\xCE\xF1</t></si>").build(); },
      "文件中的 XML 不是有效的 UTF-8 编码（xl/sharedStrings.xml）"},
