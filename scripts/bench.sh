@@ -10,4 +10,6 @@ run node bench/frontend_login_load.mjs
 run "${BUILD:-build}/bench/exchange_bench"
 run node bench/workspace_critical_path.mjs
 
+if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
+
 exit $status
