@@ -3,8 +3,9 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD:-build}
-: "${LUMORA_SHELL:=$here/../$build/shell/lumora-gantt}"
-: "${LUMORA_SIDECAR:=$here/../$build/service/gantt-sidecar}"
+case $build in /*) ;; *) build=$here/../$build ;; esac
+: "${LUMORA_SHELL:=$build/shell/lumora-gantt}"
+: "${LUMORA_SIDECAR:=$build/service/gantt-sidecar}"
 export LUMORA_SHELL LUMORA_SIDECAR
 exec unshare -n sh -c '
   ip link set lo up
