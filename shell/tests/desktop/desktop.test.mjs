@@ -187,3 +187,21 @@ test("WebDriver: a service that exits at once reports running false", { timeout:
     layout.remove();
   }
 });
+
+test("a log folder that cannot be created ends the shell before any window", { timeout: 30000 }, async () => {
+  const layout = makeLayout("fake");
+  try {
+    // A file where the state folder should be.
+    fs.writeFileSync(path.join(layout.root, "blocker"), "");
+    const run = launch(layout, { XDG_STATE_HOME: path.join(layout.root, "blocker") });
+    let stderr = "";
+    run.proc.stderr.on("data", (chunk) => (stderr += chunk));
+    const { code } = await run.exited;
+    assert.notEqual(code, 0);
+    assert.match(stderr, /无法启动/);
+    assert.equal(findWindow(), null);
+    assert.ok(!fs.existsSync(path.join(layout.sidecarDir, "args.txt")), "no service was started");
+  } finally {
+    layout.remove();
+  }
+});
