@@ -79,30 +79,49 @@ export function row_index(rows: readonly ArrowTask[]): Map<number, number> {
   return index
 }
 
+/** A drawn link: the rows of its predecessor and successor, and its look. */
+export interface ArrowLink {
+  from: number
+  to: number
+  stroke: string
+  marker: ArrowMarker
+}
+
 /**
  * Every link whose two tasks are both rows, in row order of the successor and
- * list order of its predecessors (later arrows lie over earlier ones).
- * `geometry[i]` is row i's bar geometry.
+ * list order of its predecessors (later arrows lie over earlier ones). Reads
+ * no dates, so it stays the same while bars move.
  */
+export function arrow_links(rows: readonly ArrowTask[]): ArrowLink[] {
+  const index = row_index(rows)
+  const links: ArrowLink[] = []
+  for (let j = 0; j < rows.length; j++) {
+    const deps = rows[j]!.dependencies
+    if (!deps || deps.length === 0) continue
+    for (const p of deps) {
+      const i = index.get(p)
+      if (i !== undefined) links.push({ from: i, to: j, ...arrow_style(rows[i]!) })
+    }
+  }
+  return links
+}
+
+/** Path of a link, from row geometry (`geometry[i]` is row i's bar); "" when a date is unreadable. */
+export function link_path(link: ArrowLink, geometry: readonly RowGeometry[]): string {
+  const x1 = geometry[link.from]!.end_x
+  const x3 = geometry[link.to]!.left
+  if (!Number.isFinite(x1) || !Number.isFinite(x3)) return ''
+  const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
+  const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
+  return arrow_path(x1, y1, x3, y2, link.from === link.to)
+}
+
+/** The arrows with their paths. */
 export function dependency_arrows(
   rows: readonly ArrowTask[],
   geometry: readonly RowGeometry[],
 ): Arrow[] {
-  const index = row_index(rows)
-  const arrows: Arrow[] = []
-  for (let j = 0; j < rows.length; j++) {
-    const deps = rows[j]!.dependencies
-    if (!deps || deps.length === 0) continue
-    const y2 = ROW_HEIGHT * j + BAR_CENTRE
-    const x3 = geometry[j]!.left
-    for (const p of deps) {
-      const i = index.get(p)
-      if (i === undefined) continue
-      const x1 = geometry[i]!.end_x
-      if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
-      const y1 = ROW_HEIGHT * i + BAR_CENTRE
-      arrows.push({ d: arrow_path(x1, y1, x3, y2, i === j), ...arrow_style(rows[i]!) })
-    }
-  }
-  return arrows
+  return arrow_links(rows)
+    .map((link) => ({ d: link_path(link, geometry), stroke: link.stroke, marker: link.marker }))
+    .filter((arrow) => arrow.d !== '')
 }
