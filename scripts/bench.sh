@@ -9,6 +9,7 @@ run node bench/frontend_startup_size.mjs
 run node bench/frontend_login_load.mjs
 run "${BUILD:-build}/bench/exchange_bench"
 run node bench/workspace_critical_path.mjs
+run node bench/workspace_perf.mjs
 
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
 

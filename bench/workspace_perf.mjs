@@ -1,0 +1,166 @@
+#!/usr/bin/env node
+// Task workspace timings in Chromium with a large project (2,000 tasks,
+// 3,000 links): the whole page (counters, list and chart) drawn after the
+// task list arrives, and one keystroke in the search box refiltering list and
+// chart. Prints medians against the budgets; exits 1 when one is over.
+//
+// Usage: node bench/workspace_perf.mjs [tasks] [links]
+import { createRequire } from "node:module";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { loadavg, tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const frontend = path.resolve(here, "../frontend");
+const e2e = path.resolve(here, "../e2e");
+const TASKS = Number(process.argv[2] ?? 2000);
+const LINKS = Number(process.argv[3] ?? 3000);
+const BUDGET = { interactive: 500, keystroke: 50 };
+
+const from_frontend = createRequire(path.join(frontend, "package.json"));
+const from_e2e = createRequire(path.join(e2e, "package.json"));
+const vite = await import(pathToFileURL(from_frontend.resolve("vite")).href);
+const playwright = await import(
+  pathToFileURL(from_e2e.resolve("playwright-core")).href
+);
+const chromium = playwright.chromium ?? playwright.default.chromium;
+
+const out = mkdtempSync(path.join(tmpdir(), "workspace-bench-"));
+try {
+  await vite.build({
+    root: frontend,
+    configFile: path.join(frontend, "vite.config.ts"),
+    base: "/",
+    logLevel: "warn",
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      rollupOptions: {
+        input: path.join(frontend, "workspace/bench/harness.html"),
+      },
+    },
+  });
+
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--disable-gpu-vsync", "--disable-frame-rate-limit", "--no-sandbox"],
+  });
+  const page = await browser.newPage({
+    viewport: { width: 1400, height: 900 },
+  });
+  const types = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".css": "text/css",
+  };
+  await page.route("http://bench.local/**", (route) => {
+    const file = path.join(out, new URL(route.request().url()).pathname);
+    route.fulfill({
+      body: readFileSync(file),
+      contentType: types[path.extname(file)] ?? "application/octet-stream",
+    });
+  });
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  await page.goto("http://bench.local/workspace/bench/harness.html");
+  await page.waitForFunction(() => window.workspace_bench !== undefined);
+
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const cpu = async () =>
+    (await cdp.send("Performance.getMetrics")).metrics.find(
+      (m) => m.name === "ThreadTime",
+    ).value * 1000;
+  async function timed(fn, arg) {
+    const c0 = await cpu();
+    const wall = await page.evaluate(fn, arg);
+    return { wall, cpu: (await cpu()) - c0 };
+  }
+  const median = (v) => {
+    const s = [...v].sort((a, b) => a - b);
+    const m = s.length >> 1;
+    return (
+      Math.round((s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2) * 100) / 100
+    );
+  };
+  const summary = (samples) => ({
+    wall: median(samples.map((s) => s.wall)),
+    cpu: median(samples.map((s) => s.cpu)),
+  });
+
+  const loads = [];
+  const first_rows = [];
+  for (let k = 0; k < 5; k++) {
+    loads.push(
+      await timed(
+        ([t, l]) => window.workspace_bench.load(t, l),
+        [TASKS, LINKS],
+      ),
+    );
+    first_rows.push(
+      await page.evaluate(() => window.workspace_bench.first_rows()),
+    );
+  }
+  const all_rows = await page.evaluate(() => window.workspace_bench.settle());
+
+  // "任务 1" narrows step by step ("任务 1" keeps about half the rows), then
+  // deleting widens again: both directions redraw list and chart.
+  const strokes = [];
+  for (let round = 0; round < 3; round++) {
+    for (const c of ["任", "务", " ", "1"]) {
+      strokes.push(
+        await timed((ch) => window.workspace_bench.keystroke(ch), c),
+      );
+      await page.evaluate(() => window.workspace_bench.settle());
+    }
+    for (let k = 0; k < 4; k++) {
+      strokes.push(await timed(() => window.workspace_bench.keystroke(null)));
+      await page.evaluate(() => window.workspace_bench.settle());
+    }
+  }
+  await browser.close();
+
+  const rows = [
+    [
+      "interactive after the tasks arrive (median of 5)",
+      summary(loads),
+      BUDGET.interactive,
+    ],
+    [
+      "search keystroke refilter (median of 24)",
+      summary(strokes),
+      BUDGET.keystroke,
+    ],
+    [
+      "search keystroke refilter (slowest of 24)",
+      {
+        cpu: Math.round(Math.max(...strokes.map((s) => s.cpu)) * 100) / 100,
+        wall: Math.max(...strokes.map((s) => s.wall)),
+      },
+      null,
+    ],
+  ];
+  console.log(
+    `workspace bench: ${TASKS} tasks, ${LINKS} links, Chromium; milliseconds ` +
+      `(list rows in the first frame after arrival: ${first_rows[0]}, then all ${all_rows} over the next frames)`,
+  );
+  console.log(
+    `  ${"".padEnd(52)} ${"cpu".padStart(8)} ${"wall".padStart(8)}  budget`,
+  );
+  let over = false;
+  for (const [name, value, budget] of rows) {
+    const ok = budget === null || value.cpu <= budget;
+    over ||= !ok;
+    const verdict =
+      budget === null ? "(for information)" : `${budget} ${ok ? "ok" : "OVER"}`;
+    console.log(
+      `  ${name.padEnd(52)} ${String(value.cpu).padStart(8)} ${String(value.wall).padStart(8)}  ${verdict}`,
+    );
+  }
+  console.log(
+    `  (host load average ${loadavg()[0].toFixed(1)}; the budget is checked against the cpu column)`,
+  );
+  process.exitCode = over ? 1 : 0;
+} finally {
+  rmSync(out, { recursive: true, force: true });
+}

@@ -1,0 +1,79 @@
+// Timing page for the task workspace: the whole Tasks page in a 1400 × 900
+// window, fed from memory. The driver in bench/ calls `window.workspace_bench`.
+
+import { createApp, h, nextTick } from 'vue'
+import { provideGlobalConfig } from 'element-plus'
+import zhCn from 'element-plus/es/locale/lang/zh-cn.mjs'
+import 'element-plus/dist/index.css'
+import { big_project } from '@chart/bench/data'
+import { fake_service } from '../fixtures'
+import { create_workspace } from '../state'
+import Tasks from '../Tasks.vue'
+
+const { client } = fake_service({
+  'GET /tasks': () => [200, []],
+  'GET /resources': () => [200, []],
+  'GET /baselines': () => [200, []],
+})
+const ws = create_workspace({ project_id: '1', client })
+const app = createApp({
+  render: () => h('div', { style: 'width:1400px;height:900px' }, [h(Tasks, { workspace: ws })]),
+})
+provideGlobalConfig({ locale: zhCn }, app, true)
+app.mount('#app')
+
+/** Resolves once the frame that follows the current work has been produced. */
+function painted(): Promise<number> {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel()
+      channel.port1.onmessage = () => resolve(performance.now())
+      channel.port2.postMessage(0)
+    })
+  })
+}
+
+const round = (n: number) => Math.round(n * 100) / 100
+
+/** Empties the page, then times the arrival of a project until its frame is drawn. */
+async function load(tasks: number, links: number): Promise<number> {
+  ws.search_keyword = ''
+  ws.task_list = []
+  await nextTick()
+  await painted()
+  const data = big_project(tasks, links)
+  const t0 = performance.now()
+  ws.task_list = data
+  const t1 = await painted()
+  first_frame_rows = shown()
+  return round(t1 - t0)
+}
+
+let first_frame_rows = 0
+
+/** Types one character into the search box (or deletes one) until the frame is drawn. */
+async function keystroke(char: string | null): Promise<number> {
+  const input = document.querySelector<HTMLInputElement>('.filter-search input')!
+  const t0 = performance.now()
+  input.value = char === null ? input.value.slice(0, -1) : input.value + char
+  input.dispatchEvent(new Event('input', { bubbles: true }))
+  return round((await painted()) - t0)
+}
+
+function shown(): number {
+  return document.querySelectorAll('.task-item').length
+}
+
+/** Waits until every shown task has its row (long lists are drawn over a few frames). */
+async function settle(): Promise<number> {
+  while (shown() < ws.filtered_tasks.length) await painted()
+  return shown()
+}
+
+declare global {
+  interface Window {
+    workspace_bench: typeof api
+  }
+}
+const api = { load, keystroke, shown, settle, first_rows: () => first_frame_rows }
+window.workspace_bench = api
