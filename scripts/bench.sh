@@ -9,6 +9,8 @@ run node bench/frontend_startup_size.mjs
 run node bench/frontend_login_load.mjs
 run "${BUILD:-build}/bench/exchange_bench"
 run node bench/workspace_critical_path.mjs
+# Chart PNG export in Chromium against the real service (private network namespace).
+run scripts/e2e.sh --config ../bench/output_vitest.config.ts
 run node bench/workspace_perf.mjs
 
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
