@@ -12,6 +12,8 @@ run node bench/workspace_critical_path.mjs
 # Chart PNG export in Chromium against the real service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts
 run node bench/workspace_perf.mjs
+# Gantt chart with 2,000 tasks and 3,000 links in Chromium: first paint, drag frame, wheel zoom.
+run node bench/chart_perf.mjs
 
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
 
