@@ -49,6 +49,12 @@ Service::Service(ServiceOptions options)
     const std::size_t threads = options_.worker_threads;
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a
+    // second service share a port that is already taken instead of failing.
+    server_.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_.set_keep_alive_max_count(100000);
     server_.set_keep_alive_timeout(5);
     server_.set_payload_max_length(kMaxRequestBytes);

@@ -25,8 +25,7 @@ Authenticator::Authenticator(Database& db, Options options)
     : db_(db),
       options_(std::move(options)),
       hasher_(options_.hash_cost),
-      throttle_(options_.throttle, options_.throttle_clock),
-      dummy_hash_(hasher_.hash("unused password for timing")) {
+      throttle_(options_.throttle, options_.throttle_clock) {
     auto connection = db_.acquire();
     Transaction tx(*connection);
     SessionStore(*connection).remove_unused_since(now_seconds() - options_.idle_lifetime.count());
@@ -43,6 +42,11 @@ void Authenticator::ensure_admin(const std::string& initial_password) {
         users.create(kAdminName, hasher_.hash(initial_password), iso8601_utc(options_.clock()));
     }
     tx.commit();
+}
+
+const std::string& Authenticator::dummy_hash() {
+    std::call_once(dummy_once_, [this] { dummy_hash_ = hasher_.hash("unused password for timing"); });
+    return dummy_hash_;
 }
 
 void Authenticator::wait_for_throttle(const std::string& key) {
@@ -69,7 +73,7 @@ Authenticator::LoginResult Authenticator::login(const std::string& username,
     }
     // An unknown name costs as much as a wrong password, so timing tells nothing.
     const bool accepted = password.size() <= kMaxPasswordBytes &&
-                          hasher_.verify(password, user ? user->password_hash : dummy_hash_) &&
+                          hasher_.verify(password, user ? user->password_hash : dummy_hash()) &&
                           user.has_value();
     if (!accepted) {
         throttle_.record_failure(throttle_key);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -54,12 +55,14 @@ public:
 private:
     std::int64_t now_seconds() const;
     void wait_for_throttle(const std::string& key);
+    const std::string& dummy_hash();
 
     Database& db_;
     Options options_;
     PasswordHasher hasher_;
     LoginThrottle throttle_;
-    std::string dummy_hash_;
+    std::once_flag dummy_once_;
+    std::string dummy_hash_;  // made on first need: hashing at start would delay readiness
 };
 
 }  // namespace gantt
