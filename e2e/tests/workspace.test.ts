@@ -267,6 +267,19 @@ describe('counters, filters and the selection', () => {
   })
 })
 
+describe('batch delete of a task already gone', () => {
+  it('counts a task that the service no longer has as deleted', async () => {
+    const victim = (await tasks())[0]!
+    await row(victim.name).first().locator('.task-checkbox').click()
+    await api_call(token, 'DELETE', `/tasks/${victim.id}`)
+    await button(toolbar(), '🗑️ 删除(1)').click()
+    await confirm('确定删除选中的 1 个任务？')
+    await toast('已删除 1 个任务').waitFor()
+    expect(await page.locator('.el-message--error').count()).toBe(0)
+    await expect.poll(() => page.locator('.task-count').textContent()).toBe('6 / 6')
+  })
+})
+
 async function tick_and_leave(): Promise<void> {
   await rows().first().locator('.task-checkbox').click()
   await page.goto(`${WEB}/dashboard`)
