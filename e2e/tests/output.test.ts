@@ -190,6 +190,76 @@ describe('PNG and PDF export', () => {
   )
 })
 
+/** The colour at (x, y) of a PNG file, decoded by the browser. */
+function png_pixel(page: Page, png: Buffer, x: number, y: number): Promise<string> {
+  return page.evaluate(
+    async ({ data, x, y }) => {
+      const image = new Image()
+      image.src = `data:image/png;base64,${data}`
+      await image.decode()
+      const canvas = document.createElement('canvas')
+      canvas.width = image.width
+      canvas.height = image.height
+      const context = canvas.getContext('2d')!
+      context.drawImage(image, 0, 0)
+      const [r, g, b] = context.getImageData(x, y, 1, 1).data
+      return '#' + [r, g, b].map((c) => c!.toString(16).padStart(2, '0')).join('')
+    },
+    { data: png.toString('base64'), x, y },
+  )
+}
+
+describe('a scrolled chart', () => {
+  it('exports the rows and columns in view', async () => {
+    // 40 blue three-day bars, each a day after the one above.
+    const token = await api_token()
+    const many = (await api_call(token, 'POST', '/projects', {
+      name: '滚动',
+      description: '',
+      color: '#6366f1',
+    })) as typeof project
+    for (let i = 0; i < 40; i++) {
+      await api_call(token, 'POST', '/tasks', {
+        name: `T${i}`,
+        start_date: day(i),
+        end_date: day(i + 2),
+        progress: 50,
+        status: 'in_progress',
+        notes: '',
+        is_milestone: false,
+        assignee_id: null,
+        color: '#3b82f6',
+        dependencies: [],
+        project_id: many.id,
+      })
+    }
+    const page = await tasks_page()
+    await page.evaluate((p) => {
+      localStorage.setItem('gantt_project_id', String(p.id))
+      localStorage.setItem('gantt_project_name', p.name)
+    }, many)
+    await page.reload()
+    await page.locator('.gantt-container .gantt-row').nth(39).waitFor({ state: 'attached' })
+    // Row 20 just under the header band, the view starting at day 10.
+    await page.locator('.gantt-container').evaluate((el) => {
+      el.scrollTop = 1000
+      el.scrollLeft = 360
+    })
+    const download = await export_as(page, '🖼️ 导出 PNG 图片')
+    const png = await readFile(await download.path())
+    await writeFile(join(ARTIFACTS, 'output-chart-scrolled.png'), png)
+
+    // Row 20's bar spans days 22 to 24 from the origin (36 px columns), 7 to
+    // 27 px below its row's top; row 25 lies 250 px lower and 180 px further right.
+    const at = (x: number, y: number) => png_pixel(page, png, 2 * (x - 360), 2 * (y - 1000))
+    const row_centre = (i: number) => 36 + 50 * i + 17
+    expect(await at(22 * 36 + 54, row_centre(20))).toBe('#3b82f6')
+    expect(await at(27 * 36 + 54, row_centre(25))).toBe('#3b82f6')
+    expect(await at(22 * 36 + 54, row_centre(25))).not.toBe('#3b82f6')
+    await page.context().close()
+  })
+})
+
 describe('print', () => {
   it('printing twice leaves one frame whose document holds the title and the rows', async () => {
     const page = await tasks_page()
