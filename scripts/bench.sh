@@ -16,5 +16,7 @@ run node bench/workspace_perf.mjs
 run node bench/chart_perf.mjs
 
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
+# Installed desktop app under Xvfb: cold start to login painted, start to ready, PSS idle and with 2,000 tasks.
+run bench/desktop_startup.sh
 
 exit $status
