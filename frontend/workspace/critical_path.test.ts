@@ -89,6 +89,16 @@ describe('compute_critical_path', () => {
     expect(compute_critical_path(tasks)).toEqual(expected)
   })
 
+  it('gives the same answer for large, sparse ids', () => {
+    const big = (id: number) => id * 1_000_000_007
+    const tasks = EXAMPLE.map((t) => ({
+      ...t,
+      id: big(t.id),
+      dependencies: t.dependencies!.map(big),
+    }))
+    expect(compute_critical_path(tasks)).toEqual([4, 2, 1, 3].map(big))
+  })
+
   it('follows every zero-finish predecessor when no task can run', () => {
     const tasks = [
       t(1, '2024-05-01', '2024-05-03', [2, 3]),

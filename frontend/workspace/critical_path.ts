@@ -15,6 +15,40 @@ export interface PathTask {
 const TOLERANCE = 0.5
 const NO_DEPS: readonly number[] = []
 
+interface SlotTable {
+  get(id: number): number | undefined
+}
+
+/**
+ * Position of the first task with each id. Service ids are small positive
+ * integers, so a dense table usually serves; other ids fall back to a map.
+ */
+function slot_table(tasks: readonly PathTask[]): SlotTable {
+  const n = tasks.length
+  let max = 0
+  let dense = true
+  for (let i = 0; i < n && dense; i++) {
+    const id = tasks[i]!.id
+    if (Number.isInteger(id) && id >= 0) max = Math.max(max, id)
+    else dense = false
+  }
+  if (dense && max <= 8 * n + 1024) {
+    const table = new Int32Array(max + 1).fill(-1)
+    for (let i = n - 1; i >= 0; i--) table[tasks[i]!.id] = i
+    return {
+      get: (id) => {
+        const s = Number.isInteger(id) && id >= 0 && id <= max ? table[id]! : -1
+        return s < 0 ? undefined : s
+      },
+    }
+  }
+  const map = new Map<number, number>()
+  tasks.forEach((task, i) => {
+    if (!map.has(task.id)) map.set(task.id, i)
+  })
+  return map
+}
+
 /** Ids on the critical path, in trace order: the end task first. */
 export function compute_critical_path(tasks: readonly PathTask[]): number[] {
   const n = tasks.length
@@ -22,14 +56,9 @@ export function compute_critical_path(tasks: readonly PathTask[]): number[] {
 
   // Each id stands for the first task that has it; a later task with the same
   // id shares its slot (its counters overwrite, as keyed state would).
-  const slot_of = new Map<number, number>()
+  const slot_of = slot_table(tasks)
   const slot = new Int32Array(n)
-  for (let i = 0; i < n; i++) {
-    const id = tasks[i]!.id
-    let s = slot_of.get(id)
-    if (s === undefined) slot_of.set(id, (s = i))
-    slot[i] = s
-  }
+  for (let i = 0; i < n; i++) slot[i] = slot_of.get(tasks[i]!.id)!
 
   const waiting = new Int32Array(n)
   const earliest = new Float64Array(n)
