@@ -44,16 +44,19 @@ const kind = realSidecarAvailable() ? "real" : "fake";
 const layout = makeLayout(kind);
 const paints = [];
 const readies = [];
+const spawnToReady = [];
 let memory = null;
 try {
   // The first run fills the caches (shaders, web-view store) and is not counted.
   for (let i = 0; i <= RUNS; i++) {
     const run = launch(layout);
     const painted = await run.line("main window painted", 20000);
+    const started = await run.line("Sidecar 已启动", 20000);
     const ready = await run.line("Sidecar 已就绪", 20000);
     if (i > 0) {
       paints.push(painted.ms);
       readies.push(ready.ms);
+      spawnToReady.push(ready.ms - started.ms);
     }
     if (i === RUNS) {
       await sleep(3000);  // idle: the page has loaded and settled
@@ -68,9 +71,10 @@ try {
 
 const paint = median(paints);
 const ready = median(readies);
-console.log(`shell start-up (${RUNS} runs, ${kind} service, Xvfb)`);
+console.log(`shell start-up (${RUNS} runs, ${kind} service, Xvfb, load average ${fs.readFileSync("/proc/loadavg", "utf8").split(" ")[0]})`);
 console.log(`  launch -> window painted   median ${paint.toFixed(0)} ms  (budget ${PAINT_BUDGET_MS} ms, ratio ${(paint / PAINT_BUDGET_MS).toFixed(2)})`);
 console.log(`  launch -> Sidecar 已就绪    median ${ready.toFixed(0)} ms  (budget ${READY_BUDGET_MS} ms, ratio ${(ready / READY_BUDGET_MS).toFixed(2)})`);
+console.log(`  service started -> 已就绪     median ${median(spawnToReady).toFixed(0)} ms  (the supervisor's share of the above)`);
 console.log(`  runs: paint ${paints.map((v) => v.toFixed(0)).join(" ")} | ready ${readies.map((v) => v.toFixed(0)).join(" ")}`);
 const total = memory.reduce((sum, p) => sum + p.pss, 0);
 console.log(`  idle PSS total ${(total / 1024).toFixed(1)} MiB:`);

@@ -206,12 +206,16 @@ void GtkHost::create_window() {
                                if (!host->setup_started_) {
                                    host->setup_started_ = true;
                                    host_log()->debug("main window painted");
-                                   g_idle_add(
+                                   // Ahead of the page's loading work: the interface's
+                                   // files are served once the hook has returned, when
+                                   // the service can answer the page's first requests.
+                                   g_idle_add_full(
+                                       G_PRIORITY_DEFAULT,
                                        +[](gpointer s) -> gboolean {
                                            static_cast<GtkHost*>(s)->run_setup_once();
                                            return G_SOURCE_REMOVE;
                                        },
-                                       host);
+                                       host, nullptr);
                                }
                                return FALSE;
                            }),
