@@ -81,9 +81,14 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
   });
 
   after(async () => {
+    // After a failure: close what is open and leave no process of the app behind.
+    const left = driver ? descendants(driver.process.pid) : [];
     await app?.closeWindow();
     await app?.end();
     await driver?.stop();
+    await until("the app's processes to end", () => left.every(isGone), 10000).catch(() => {
+      for (const pid of left.filter((p) => !isGone(p))) process.kill(pid, "SIGKILL");
+    });
     home?.remove();
   });
 
