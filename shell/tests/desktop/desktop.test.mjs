@@ -136,6 +136,14 @@ test("WebDriver: the page, the command channel and local storage across a restar
       value: { running: true, port: 8010, version: "3.0.0" },
       keys: ["running", "port", "version"],
     });
+    // The page reaches the service across origins, as the interface does.
+    const health = await driver.call("POST", `${first.path}/execute/async`, {
+      script:
+        "const done = arguments[arguments.length - 1];" +
+        "fetch('http://127.0.0.1:8010/api/health').then((r) => done(r.status), (e) => done(String(e)));",
+      args: [],
+    });
+    assert.equal(health, 200);
     const rejected = await first.invoke("open_shell");
     assert.ok(rejected.error, "an unknown command is rejected");
 

@@ -42,10 +42,11 @@ GLogWriterOutput write_glib_record(GLogLevelFlags flags, const GLogField* fields
     for (gsize i = 0; i < count; ++i) {
         const std::string_view key = fields[i].key;
         const auto* text = static_cast<const char*>(fields[i].value);
+        if (text == nullptr) continue;
         const std::string value =
             fields[i].length < 0 ? std::string(text)
                                  : std::string(text, static_cast<std::size_t>(fields[i].length));
-        if (key == "GLIB_DOMAIN") domain = text ? std::string_view(text, value.size()) : domain;
+        if (key == "GLIB_DOMAIN") domain = std::string_view(text, value.size());
         if (key == "MESSAGE") message = value;
     }
     logging::Level level = logging::Level::Debug;
