@@ -7,6 +7,8 @@ run() { echo "== $*"; "$@" || status=1; }
 
 run node bench/frontend_startup_size.mjs
 run node bench/frontend_login_load.mjs
+# Service: 10,000-task list, keep-alive request rate, start to first health answer.
+run "${BUILD:-build}/bench/service_bench"
 run "${BUILD:-build}/bench/exchange_bench"
 run node bench/workspace_critical_path.mjs
 # Chart PNG export in Chromium against the real service (private network namespace).

@@ -14,6 +14,10 @@ struct TextCase {
     bool expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const TextCase& item) {
+    return out << '"' << item.text << '"';
+}
+
 class CalendarDateTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CalendarDateTest, AcceptsOnlyRealDays) {
     EXPECT_EQ(is_calendar_date(GetParam().text), GetParam().expected) << GetParam().text;

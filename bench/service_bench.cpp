@@ -1,0 +1,224 @@
+// Service figures: the task list of a 10,000-task project, small JSON GETs on
+// one keep-alive connection, and process start to a 200 from /api/health.
+// Prints medians and rates beside their budgets; never fails on them.
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sodium.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Service.h"
+#include "storage/Database.h"
+#include "storage/ProjectStore.h"
+#include "storage/ResourceStore.h"
+#include "storage/TaskStore.h"
+#include "storage/Transaction.h"
+#include "http/WireFormat.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::int64_t seed_project(const fs::path& data_dir, int task_count) {
+    gantt::Database db(data_dir / gantt::Service::kDatabaseFile);
+    auto connection = db.acquire();
+    gantt::Transaction tx(*connection);
+    gantt::Project project;
+    project.name = "性能测试项目";
+    project.color = "#6366f1";
+    project.created_at = "2024-01-01T00:00:00Z";
+    const auto project_id = gantt::ProjectStore(*connection).create(project).id;
+    std::vector<std::int64_t> people;
+    for (int i = 0; i < 20; ++i) {
+        people.push_back(gantt::ResourceStore(*connection)
+                             .create({0, project_id, "成员" + std::to_string(i), "工程师"})
+                             .id);
+    }
+    gantt::TaskStore tasks(*connection);
+    std::int64_t previous = 0;
+    static const char* statuses[] = {"not_started", "in_progress", "completed", "delayed"};
+    for (int i = 0; i < task_count; ++i) {
+        gantt::Task task;
+        task.project_id = project_id;
+        task.name = "任务 " + std::to_string(i) + " 需求分析与设计评审";
+        task.start_date = "2024-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        task.end_date = "2024-04-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        task.progress = i % 101;
+        task.status = statuses[i % 4];
+        if (i % 3 == 0) task.notes = "备注：与上游团队确认接口";
+        if (i % 2 == 0) task.assignee_id = people[static_cast<std::size_t>(i) % people.size()];
+        if (i % 5 == 0) task.color = "#10b981";
+        if (previous != 0 && i % 4 != 0) task.dependencies = {previous};
+        previous = tasks.insert(task);
+    }
+    tx.commit();
+    return project_id;
+}
+
+void bench_task_list_and_keep_alive() {
+    const fs::path dir = fs::temp_directory_path() / ("gantt-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const auto project_id = seed_project(dir, 10000);
+
+    {
+        // Where the time of one list goes: reading the rows, then writing the JSON.
+        gantt::Database db(dir / gantt::Service::kDatabaseFile);
+        auto connection = db.acquire();
+        std::vector<double> reads, writes;
+        for (int i = 0; i < 15; ++i) {
+            auto start = Clock::now();
+            const auto tasks = gantt::TaskStore(*connection).list(project_id);
+            reads.push_back(ms_since(start));
+            start = Clock::now();
+            const auto text = gantt::tasks_to_wire_text(tasks);
+            writes.push_back(ms_since(start));
+        }
+        std::printf("  in process: read 10,000 tasks median %.2f ms, write their JSON median %.2f ms\n",
+                    median(reads), median(writes));
+    }
+
+    gantt::ServiceOptions options;
+    options.data_dir = dir;
+    gantt::Service service(options);
+    const int port = service.bind(0);
+    std::thread server([&] { service.run(); });
+
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto login = client.Post("/api/auth/login",
+                                   R"({"username":"admin","password":"tulip586"})",
+                                   "application/json");
+    const auto token = nlohmann::json::parse(login->body).at("token").get<std::string>();
+    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+    const std::string list_path = "/api/tasks?project_id=" + std::to_string(project_id);
+
+    std::vector<double> samples;
+    std::size_t bytes = 0;
+    for (int i = 0; i < 60; ++i) {
+        const auto start = Clock::now();
+        const auto reply = client.Get(list_path.c_str(), auth);
+        const double elapsed = ms_since(start);
+        if (!reply || reply->status != 200) {
+            std::printf("task list request failed\n");
+            break;
+        }
+        bytes = reply->body.size();
+        if (i >= 5) samples.push_back(elapsed);  // the first few warm the caches
+    }
+    std::printf("GET /api/tasks, 10,000 tasks (%.1f MB): median %.2f ms (budget 15 ms, ratio %.2f)\n",
+                static_cast<double>(bytes) / 1e6, median(samples), median(samples) / 15.0);
+
+    for (const auto& [label, path, headers] :
+         {std::tuple{"GET /api/health", std::string("/api/health"), httplib::Headers{}},
+          std::tuple{"GET /api/resources (with login, 20 records)",
+                     "/api/resources?project_id=" + std::to_string(project_id), auth}}) {
+        std::vector<double> rates;
+        for (int round = 0; round < 5; ++round) {
+            constexpr int kRequests = 5000;
+            const auto start = Clock::now();
+            for (int i = 0; i < kRequests; ++i) {
+                const auto reply = client.Get(path.c_str(), headers);
+                if (!reply || reply->status != 200) {
+                    std::printf("%s failed\n", label);
+                    return;
+                }
+            }
+            rates.push_back(kRequests / (ms_since(start) / 1000.0));
+        }
+        std::printf("%s on one keep-alive connection: median %.0f req/s (budget >= 10000, ratio %.2f)\n",
+                    label, median(rates), median(rates) / 10000.0);
+    }
+
+    service.stop();
+    server.join();
+    fs::remove_all(dir);
+}
+
+int free_port() {
+    const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket_fd);
+    return ntohs(address.sin_port);
+}
+
+// Start the real executable and poll until /api/health answers 200.
+double time_to_ready(const fs::path& data_dir) {
+    const int port = free_port();
+    const std::string program = GANTT_SIDECAR_PATH;
+    const std::string port_text = std::to_string(port), dir_text = data_dir.string();
+    const char* argv[] = {program.c_str(), "--port", port_text.c_str(), "--data-dir",
+                          dir_text.c_str(), "--no-heartbeat-exit", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    double elapsed = -1;
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(0, 200000);
+    while (ms_since(start) < 15000) {
+        const auto reply = client.Get("/api/health");
+        if (reply && reply->status == 200) {
+            elapsed = ms_since(start);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return elapsed;
+}
+
+void bench_startup() {
+    const fs::path dir = fs::temp_directory_path() / ("gantt-bench-start-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const double first = time_to_ready(dir);  // creates the database and the preset account
+    std::vector<double> samples;
+    for (int i = 0; i < 11; ++i) samples.push_back(time_to_ready(dir));
+    std::printf("process start to 200 from /api/health: median %.1f ms (budget 100 ms, ratio %.2f); "
+                "very first start with a new data folder %.1f ms\n",
+                median(samples), median(samples) / 100.0, first);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+int main() {
+    if (sodium_init() < 0) return 1;
+    bench_task_list_and_keep_alive();
+    bench_startup();
+    return 0;
+}
