@@ -45,18 +45,29 @@ const layout = makeLayout(kind);
 const paints = [];
 const readies = [];
 const spawnToReady = [];
+const cpuToPaint = [];
+
+// CPU time the shell process has used so far, in ms: the share of start-up that does
+// not depend on how busy the machine is.
+function cpuMs(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return (Number(fields[11]) + Number(fields[12])) * 10;
+}
 let memory = null;
 try {
   // The first run fills the caches (shaders, web-view store) and is not counted.
   for (let i = 0; i <= RUNS; i++) {
     const run = launch(layout);
     const painted = await run.line("main window painted", 20000);
+    const cpu = cpuMs(run.pid);
     const started = await run.line("Sidecar 已启动", 20000);
     const ready = await run.line("Sidecar 已就绪", 20000);
     if (i > 0) {
       paints.push(painted.ms);
       readies.push(ready.ms);
       spawnToReady.push(ready.ms - started.ms);
+      cpuToPaint.push(cpu);
     }
     if (i === RUNS) {
       await sleep(3000);  // idle: the page has loaded and settled
@@ -75,6 +86,7 @@ console.log(`shell start-up (${RUNS} runs, ${kind} service, Xvfb, load average $
 console.log(`  launch -> window painted   median ${paint.toFixed(0)} ms  (budget ${PAINT_BUDGET_MS} ms, ratio ${(paint / PAINT_BUDGET_MS).toFixed(2)})`);
 console.log(`  launch -> Sidecar 已就绪    median ${ready.toFixed(0)} ms  (budget ${READY_BUDGET_MS} ms, ratio ${(ready / READY_BUDGET_MS).toFixed(2)})`);
 console.log(`  service started -> 已就绪     median ${median(spawnToReady).toFixed(0)} ms  (the supervisor's share of the above)`);
+console.log(`  shell CPU time until painted median ${median(cpuToPaint).toFixed(0)} ms`);
 console.log(`  runs: paint ${paints.map((v) => v.toFixed(0)).join(" ")} | ready ${readies.map((v) => v.toFixed(0)).join(" ")}`);
 const total = memory.reduce((sum, p) => sum + p.pss, 0);
 console.log(`  idle PSS total ${(total / 1024).toFixed(1)} MiB:`);
