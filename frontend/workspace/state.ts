@@ -13,7 +13,7 @@
 // It reads everything else, and calls `reload_tasks()` when a drag fails to
 // save. All other fields belong to the workspace's own components.
 
-import { computed, inject, reactive, toRefs, type InjectionKey } from 'vue'
+import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
 import type { Resource, Task } from '@frame/api/types'
@@ -119,6 +119,24 @@ function initial_data(project_id: string) {
 
 export type WorkspaceData = ReturnType<typeof initial_data>
 
+/**
+ * The task list for the critical path: every field the path depends on is
+ * read once through the reactive records (so a change to any of them
+ * recomputes it), and the path itself is worked out on the plain records,
+ * which it reads many times over.
+ */
+function path_tasks(list: readonly Task[]): readonly Task[] {
+  for (let i = 0; i < list.length; i++) {
+    const task = list[i]!
+    void task.id
+    void task.start_date
+    void task.end_date
+    const deps = task.dependencies
+    if (deps) for (let k = 0; k < deps.length; k++) void deps[k]
+  }
+  return toRaw(list)
+}
+
 export interface WorkspaceOptions {
   /** The open project's id as stored; read from the session when omitted. */
   project_id?: string
@@ -131,7 +149,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
 
   const filtered_tasks = computed(() => filter_tasks(data.task_list, data, today_day()))
-  const critical_path_ids = computed(() => compute_critical_path(data.task_list))
+  const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
     summarize(data.task_list, data.resource_list, critical_path_ids.value, today_day()),
