@@ -6,6 +6,8 @@
 // budgets; exits 1 when a CPU median is over its budget.
 //
 // Usage: node bench/chart_perf.mjs [tasks] [links]
+// With CHART_PROFILE=1 the drag and wheel phases are also sampled by the
+// JavaScript profiler and the functions with the most self time are listed.
 import { createRequire } from 'node:module'
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -35,6 +37,7 @@ try {
     build: {
       outDir: out,
       emptyOutDir: true,
+      minify: process.env.CHART_PROFILE === '1' ? false : undefined,
       rollupOptions: { input: path.join(frontend, 'chart/bench/harness.html') },
     },
   })
@@ -60,6 +63,29 @@ try {
   await cdp.send('Performance.enable')
   const cpu = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000
+  const PROFILE = process.env.CHART_PROFILE === '1'
+  if (PROFILE) {
+    await cdp.send('Profiler.enable')
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 })
+  }
+  const profiled = async (name, phase) => {
+    if (!PROFILE) return phase()
+    await cdp.send('Profiler.start')
+    await phase()
+    const { profile } = await cdp.send('Profiler.stop')
+    const self = new Map()
+    const dt = profile.timeDeltas
+    const by_id = new Map(profile.nodes.map((n) => [n.id, n]))
+    profile.samples.forEach((id, k) => {
+      const f = by_id.get(id).callFrame
+      const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`
+      self.set(key, (self.get(key) ?? 0) + (dt[k] ?? 0) / 1000)
+    })
+    const total = [...self.values()].reduce((a, b) => a + b, 0)
+    console.log(`profile ${name}: ${total.toFixed(0)} ms sampled`)
+    for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
+      console.log(`  ${ms.toFixed(1).padStart(8)}  ${key}`)
+  }
   async function timed(fn, arg) {
     const c0 = await cpu()
     const wall = await page.evaluate(fn, arg)
@@ -86,12 +112,17 @@ try {
   const row = Math.floor(TASKS / 2) + 1
   await page.evaluate((r) => window.chart_bench.drag_start(r), row)
   const drag = []
-  for (let k = 1; k <= 60; k++) drag.push(await timed((d) => window.chart_bench.drag_move(d), k % 2))
   const drag_far = []
-  for (let k = 1; k <= 20; k++) drag_far.push(await timed((d) => window.chart_bench.drag_move(d), k % 2 ? 20 : -20))
+  await profiled('drag', async () => {
+    for (let k = 1; k <= 60; k++) drag.push(await timed((d) => window.chart_bench.drag_move(d), k % 2))
+    for (let k = 1; k <= 20; k++)
+      drag_far.push(await timed((d) => window.chart_bench.drag_move(d), k % 2 ? 20 : -20))
+  })
   await page.evaluate(() => window.chart_bench.drag_end())
   const wheel = []
-  for (let k = 0; k < 20; k++) wheel.push(await timed((d) => window.chart_bench.wheel_step(d), k % 2 ? 100 : -100))
+  await profiled('wheel', async () => {
+    for (let k = 0; k < 20; k++) wheel.push(await timed((d) => window.chart_bench.wheel_step(d), k % 2 ? 100 : -100))
+  })
   await browser.close()
 
   const rows = [

@@ -27,13 +27,50 @@ export interface RowGeometry extends Span {
   end_x: number
 }
 
+/** One row's geometry with the dates it was worked out from. */
+interface Placed {
+  start_date: string
+  end_date: string
+  geometry: RowGeometry
+}
+
+/**
+ * Last geometry of each record on one timeline. Handed back to
+ * `row_geometry`, it lets a record whose dates are unchanged keep its
+ * geometry object, so only moved bars are worked out again.
+ */
+export interface GeometryCache {
+  timeline: Timeline | null
+  placed: WeakMap<object, Placed>
+}
+
+export function geometry_cache(): GeometryCache {
+  return { timeline: null, placed: new WeakMap() }
+}
+
 /** Horizontal geometry of every row's bar, in row order. */
-export function row_geometry(tl: Timeline, rows: readonly RowTask[]): RowGeometry[] {
+export function row_geometry(
+  tl: Timeline,
+  rows: readonly RowTask[],
+  cache: GeometryCache = geometry_cache(),
+): RowGeometry[] {
+  if (cache.timeline !== tl) {
+    cache.timeline = tl
+    cache.placed = new WeakMap()
+  }
   const out: RowGeometry[] = new Array(rows.length)
   for (let i = 0; i < rows.length; i++) {
     const task = rows[i]!
-    const span = bar_span(tl, task.start_date, task.end_date)
-    out[i] = { left: span.left, width: span.width, end_x: date_end_x(tl, task.end_date) }
+    const start_date = task.start_date
+    const end_date = task.end_date
+    let placed = cache.placed.get(task)
+    if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
+      const span = bar_span(tl, start_date, end_date)
+      const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
+      placed = { start_date, end_date, geometry }
+      cache.placed.set(task, placed)
+    }
+    out[i] = placed.geometry
   }
   return out
 }
