@@ -127,6 +127,16 @@ TEST_F(ApiTest, TaskLifecycleKeepsCreationOrderAndEveryField) {
     EXPECT_EQ(api_->del("/api/tasks/" + std::to_string(b)).status, 404);
 }
 
+TEST_F(ApiTest, AwkwardTextSurvivesTheTaskList) {
+    const auto project = create_project();
+    const std::string name = "引号\" 反斜杠\\ 换行\n 制表\t 控制\x01 表情😀 </script>";
+    create_task(project, {{"name", name}, {"notes", name}});
+    const auto reply = api_->get("/api/tasks?project_id=" + std::to_string(project));
+    ASSERT_FALSE(reply.body.is_discarded()) << reply.text;
+    EXPECT_EQ(reply.body[0].at("name"), name);
+    EXPECT_EQ(reply.body[0].at("notes"), name);
+}
+
 TEST_F(ApiTest, DashboardCountsAndRoundsTheMeanProgress) {
     const auto project = create_project();
     EXPECT_EQ(api_->get("/api/dashboard" + q(project)).body,

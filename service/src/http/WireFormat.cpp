@@ -14,9 +14,29 @@ json optional_json(const std::optional<std::int64_t>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
-// JSON text of a string, with invalid UTF-8 replaced rather than thrown on.
+// JSON text of a string. Stored text is valid UTF-8 (bodies are parsed as
+// JSON), so only quotes, backslashes and control characters need escapes.
 void append_string(std::string& out, const std::string& value) {
-    out += json(value).dump(-1, ' ', false, json::error_handler_t::replace);
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : value) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += kHex[(c >> 4) & 0xf];
+                    out += kHex[c & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
 }
 
 void append_optional(std::string& out, const std::optional<std::string>& value) {

@@ -23,6 +23,8 @@ std::unique_ptr<SQLite::Database> Database::open_connection() const {
         5000);
     connection->exec("PRAGMA foreign_keys=ON");
     connection->exec("PRAGMA synchronous=FULL");
+    connection->exec("PRAGMA cache_size=-32000");  // 32 MB: a large project stays in memory
+    connection->exec("PRAGMA temp_store=MEMORY");
     return connection;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/TaskStore.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,24 +55,49 @@ TaskStore::TaskStore(SQLite::Database& db) : db_(db) {}
 TaskStore::~TaskStore() = default;
 
 std::vector<Task> TaskStore::list(std::int64_t project_id) {
+    // Resource names come from a small map rather than a join per row, and
+    // links are put in order here rather than by a sort in SQL.
+    std::unordered_map<std::int64_t, std::string> names;
+    SQLite::Statement people(db_, "SELECT id, name FROM resources WHERE project_id = ?");
+    people.bind(1, static_cast<int64_t>(project_id));
+    while (people.executeStep()) {
+        names.emplace(people.getColumn(0).getInt64(), people.getColumn(1).getString());
+    }
+
     std::vector<Task> tasks;
     std::unordered_map<std::int64_t, std::size_t> index_of;
-    SQLite::Statement query(db_, std::string(kSelect) + " WHERE t.project_id = ? ORDER BY t.id");
+    SQLite::Statement query(db_,
+                            "SELECT id, project_id, name, start_date, end_date, progress, status,"
+                            " notes, is_milestone, assignee_id, NULL, color FROM tasks"
+                            " WHERE project_id = ? ORDER BY id");
     query.bind(1, static_cast<int64_t>(project_id));
     while (query.executeStep()) {
-        tasks.push_back(read_task(query));
-        index_of.emplace(tasks.back().id, tasks.size() - 1);
-    }
-    SQLite::Statement links(db_,
-                            "SELECT d.task_id, d.predecessor_id FROM task_dependencies d"
-                            " JOIN tasks t ON t.id = d.task_id WHERE t.project_id = ?"
-                            " ORDER BY d.task_id, d.position");
-    links.bind(1, static_cast<int64_t>(project_id));
-    while (links.executeStep()) {
-        const auto found = index_of.find(links.getColumn(0).getInt64());
-        if (found != index_of.end()) {
-            tasks[found->second].dependencies.push_back(links.getColumn(1).getInt64());
+        Task task = read_task(query);
+        if (task.assignee_id) {
+            const auto name = names.find(*task.assignee_id);
+            if (name != names.end()) task.assignee_name = name->second;
         }
+        index_of.emplace(task.id, tasks.size());
+        tasks.push_back(std::move(task));
+    }
+
+    std::vector<std::vector<std::pair<int, std::int64_t>>> links(tasks.size());
+    SQLite::Statement query_links(db_,
+                                  "SELECT d.task_id, d.position, d.predecessor_id"
+                                  " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
+                                  " WHERE t.project_id = ?");
+    query_links.bind(1, static_cast<int64_t>(project_id));
+    while (query_links.executeStep()) {
+        const auto found = index_of.find(query_links.getColumn(0).getInt64());
+        if (found == index_of.end()) continue;
+        links[found->second].emplace_back(query_links.getColumn(1).getInt(),
+                                          query_links.getColumn(2).getInt64());
+    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        auto& entries = links[i];
+        std::sort(entries.begin(), entries.end());
+        tasks[i].dependencies.reserve(entries.size());
+        for (const auto& entry : entries) tasks[i].dependencies.push_back(entry.second);
     }
     return tasks;
 }
