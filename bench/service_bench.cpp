@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "Service.h"
+#include "http/WireFormat.h"
 #include "storage/Database.h"
 #include "storage/ProjectStore.h"
 #include "storage/ResourceStore.h"
 #include "storage/TaskStore.h"
 #include "storage/Transaction.h"
-#include "http/WireFormat.h"
 
 extern char** environ;
 
@@ -64,8 +64,10 @@ std::int64_t seed_project(const fs::path& data_dir, int task_count) {
         gantt::Task task;
         task.project_id = project_id;
         task.name = "任务 " + std::to_string(i) + " 需求分析与设计评审";
-        task.start_date = "2024-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
-        task.end_date = "2024-04-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        task.start_date =
+            "2024-03-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
+        task.end_date =
+            "2024-04-" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1);
         task.progress = i % 101;
         task.status = statuses[i % 4];
         if (i % 3 == 0) task.notes = "备注：与上游团队确认接口";
@@ -96,8 +98,9 @@ void bench_task_list_and_keep_alive() {
             const auto text = gantt::tasks_to_wire_text(tasks);
             writes.push_back(ms_since(start));
         }
-        std::printf("  in process: read 10,000 tasks median %.2f ms, write their JSON median %.2f ms\n",
-                    median(reads), median(writes));
+        std::printf(
+            "  in process: read 10,000 tasks median %.2f ms, write their JSON median %.2f ms\n",
+            median(reads), median(writes));
     }
 
     gantt::ServiceOptions options;
@@ -111,9 +114,8 @@ void bench_task_list_and_keep_alive() {
     for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const auto login = client.Post("/api/auth/login",
-                                   R"({"username":"admin","password":"tulip586"})",
-                                   "application/json");
+    const auto login = client.Post(
+        "/api/auth/login", R"({"username":"admin","password":"tulip586"})", "application/json");
     const auto token = nlohmann::json::parse(login->body).at("token").get<std::string>();
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     const std::string list_path = "/api/tasks?project_id=" + std::to_string(project_id);
@@ -131,8 +133,9 @@ void bench_task_list_and_keep_alive() {
         bytes = reply->body.size();
         if (i >= 5) samples.push_back(elapsed);  // the first few warm the caches
     }
-    std::printf("GET /api/tasks, 10,000 tasks (%.1f MB): median %.2f ms (budget 15 ms, ratio %.2f)\n",
-                static_cast<double>(bytes) / 1e6, median(samples), median(samples) / 15.0);
+    std::printf(
+        "GET /api/tasks, 10,000 tasks (%.1f MB): median %.2f ms (budget 15 ms, ratio %.2f)\n",
+        static_cast<double>(bytes) / 1e6, median(samples), median(samples) / 15.0);
 
     for (const auto& [label, path, headers] :
          {std::tuple{"GET /api/health", std::string("/api/health"), httplib::Headers{}},
@@ -151,8 +154,9 @@ void bench_task_list_and_keep_alive() {
             }
             rates.push_back(kRequests / (ms_since(start) / 1000.0));
         }
-        std::printf("%s on one keep-alive connection: median %.0f req/s (budget >= 10000, ratio %.2f)\n",
-                    label, median(rates), median(rates) / 10000.0);
+        std::printf(
+            "%s on one keep-alive connection: median %.0f req/s (budget >= 10000, ratio %.2f)\n",
+            label, median(rates), median(rates) / 10000.0);
     }
 
     service.stop();
@@ -177,8 +181,9 @@ double time_to_ready(const fs::path& data_dir) {
     const int port = free_port();
     const std::string program = GANTT_SIDECAR_PATH;
     const std::string port_text = std::to_string(port), dir_text = data_dir.string();
-    const char* argv[] = {program.c_str(), "--port", port_text.c_str(), "--data-dir",
-                          dir_text.c_str(), "--no-heartbeat-exit", nullptr};
+    const char* argv[] = {program.c_str(), "--port",         port_text.c_str(),
+                          "--data-dir",    dir_text.c_str(), "--no-heartbeat-exit",
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -203,14 +208,16 @@ double time_to_ready(const fs::path& data_dir) {
 }
 
 void bench_startup() {
-    const fs::path dir = fs::temp_directory_path() / ("gantt-bench-start-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("gantt-bench-start-" + std::to_string(getpid()));
     fs::remove_all(dir);
     const double first = time_to_ready(dir);  // creates the database and the preset account
     std::vector<double> samples;
     for (int i = 0; i < 11; ++i) samples.push_back(time_to_ready(dir));
-    std::printf("process start to 200 from /api/health: median %.1f ms (budget 100 ms, ratio %.2f); "
-                "very first start with a new data folder %.1f ms\n",
-                median(samples), median(samples) / 100.0, first);
+    std::printf(
+        "process start to 200 from /api/health: median %.1f ms (budget 100 ms, ratio %.2f); "
+        "very first start with a new data folder %.1f ms\n",
+        median(samples), median(samples) / 100.0, first);
     fs::remove_all(dir);
 }
 

@@ -16,22 +16,22 @@ std::variant<Config, ExitRequest> parse_command_line(int argc, const char* const
     app.add_option("--port", config.port, "监听端口（0 表示任选空闲端口）")
         ->check(CLI::Range(0, 65535));
     app.add_option("--data-dir", data_dir, "数据文件夹（不存在时创建）")->required();
-    app.add_flag("--no-heartbeat-exit", no_heartbeat_exit,
-                 "兼容选项：服务从不因缺少心跳而退出");
+    app.add_flag("--no-heartbeat-exit", no_heartbeat_exit, "兼容选项：服务从不因缺少心跳而退出");
     app.add_option("--allow-origin", config.allowed_origins,
                    "另外允许跨域访问的来源，可重复（app://localhost 总是允许）")
         ->take_all()
         ->allow_extra_args(false);
-    app.add_option("--admin-password", admin_password,
-                   "首次启动时 admin 账号的初始密码（也可写在数据文件夹的 initial-password 文件中）");
+    app.add_option(
+        "--admin-password", admin_password,
+        "首次启动时 admin 账号的初始密码（也可写在数据文件夹的 initial-password 文件中）");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         return ExitRequest{0, app.help()};
     } catch (const CLI::ParseError& error) {
-        return ExitRequest{2, std::string("gantt-sidecar: ") + error.what() +
-                                  "\n使用 --help 查看用法"};
+        return ExitRequest{
+            2, std::string("gantt-sidecar: ") + error.what() + "\n使用 --help 查看用法"};
     }
     if (data_dir.empty()) return ExitRequest{2, "gantt-sidecar: --data-dir 不能为空"};
     config.data_dir = data_dir;

@@ -16,13 +16,20 @@ constexpr std::size_t kLogFiles = 3;
 
 const char* default_detail(int status) {
     switch (status) {
-        case 400: return "请求格式错误";
-        case 403: return "禁止访问";
-        case 404: return "接口不存在";
-        case 405: return "不支持的请求方法";
-        case 413: return "请求体过大";
-        case 414: return "请求地址过长";
-        default: return status >= 500 ? "服务器内部错误" : "请求失败";
+        case 400:
+            return "请求格式错误";
+        case 403:
+            return "禁止访问";
+        case 404:
+            return "接口不存在";
+        case 405:
+            return "不支持的请求方法";
+        case 413:
+            return "请求体过大";
+        case 414:
+            return "请求地址过长";
+        default:
+            return status >= 500 ? "服务器内部错误" : "请求失败";
     }
 }
 
@@ -41,8 +48,8 @@ Service::Service(ServiceOptions options)
     : options_(std::move(options)), access_(options_.allowed_origins) {
     std::filesystem::create_directories(options_.data_dir);
     log_ = options_.log ? options_.log : open_service_log(options_.data_dir);
-    db_ = std::make_unique<Database>(options_.data_dir / kDatabaseFile,
-                                     options_.worker_threads * 2);
+    db_ =
+        std::make_unique<Database>(options_.data_dir / kDatabaseFile, options_.worker_threads * 2);
     auth_ = std::make_unique<Authenticator>(*db_, options_.auth);
     auth_->ensure_admin(options_.initial_admin_password);
 
@@ -73,19 +80,22 @@ Service::Service(ServiceOptions options)
 
     // Errors that never reached a handler (no route, body too large, bad request line).
     server_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) write_error(response, response.status, default_detail(response.status));
+        if (response.body.empty())
+            write_error(response, response.status, default_detail(response.status));
     });
     // Method, path and status only: query strings, headers and bodies may carry secrets.
-    server_.set_logger([log = log_](const httplib::Request& request,
-                                    const httplib::Response& response) {
-        const auto level = response.status >= 500   ? spdlog::level::err
-                           : response.status >= 400 ? spdlog::level::info
-                                                    : spdlog::level::debug;
-        log->log(level, "{} {} -> {}", request.method, request.path, response.status);
-    });
+    server_.set_logger(
+        [log = log_](const httplib::Request& request, const httplib::Response& response) {
+            const auto level = response.status >= 500   ? spdlog::level::err
+                               : response.status >= 400 ? spdlog::level::info
+                                                        : spdlog::level::debug;
+            log->log(level, "{} {} -> {}", request.method, request.path, response.status);
+        });
 }
 
-Service::~Service() { stop(); }
+Service::~Service() {
+    stop();
+}
 
 void Service::install_access_checks() {
     server_.set_pre_routing_handler([this](const httplib::Request& request,
@@ -129,7 +139,9 @@ int Service::bind(int port) {
     return bound;
 }
 
-void Service::run() { server_.listen_after_bind(); }
+void Service::run() {
+    server_.listen_after_bind();
+}
 
 void Service::stop() {
     if (server_.is_running()) server_.stop();

@@ -64,7 +64,9 @@ std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds tim
     }
 }
 
-void ChildProcess::signal(int signal_number) { ::kill(pid_, signal_number); }
+void ChildProcess::signal(int signal_number) {
+    ::kill(pid_, signal_number);
+}
 
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
     if (exit_code_) return exit_code_;

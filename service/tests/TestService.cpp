@@ -125,7 +125,8 @@ void ApiTest::TearDown() {
 }
 
 std::int64_t ApiTest::create_project(const std::string& name) {
-    const auto reply = api_->post("/api/projects", {{"name", name}, {"description", ""}, {"color", "#6366f1"}});
+    const auto reply =
+        api_->post("/api/projects", {{"name", name}, {"description", ""}, {"color", "#6366f1"}});
     EXPECT_EQ(reply.status, 201) << reply.text;
     return reply.body.at("id").get<std::int64_t>();
 }
@@ -142,8 +143,8 @@ std::int64_t ApiTest::create_task(std::int64_t project_id, nlohmann::json fields
 }
 
 std::int64_t ApiTest::create_resource(std::int64_t project_id, const std::string& name) {
-    const auto reply = api_->post("/api/resources",
-                                  {{"name", name}, {"role", ""}, {"project_id", project_id}});
+    const auto reply =
+        api_->post("/api/resources", {{"name", name}, {"role", ""}, {"project_id", project_id}});
     EXPECT_EQ(reply.status, 201) << reply.text;
     return reply.body.at("id").get<std::int64_t>();
 }

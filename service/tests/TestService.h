@@ -41,7 +41,8 @@ public:
     explicit ApiClient(int port, std::string token = {});
 
     Reply get(const std::string& path, const httplib::Headers& extra = {});
-    Reply post(const std::string& path, const nlohmann::json& body, const httplib::Headers& extra = {});
+    Reply post(const std::string& path, const nlohmann::json& body,
+               const httplib::Headers& extra = {});
     Reply post_text(const std::string& path, const std::string& body,
                     const httplib::Headers& extra = {});
     Reply put(const std::string& path, const nlohmann::json& body);
@@ -88,7 +89,8 @@ protected:
 
     // Creates a project and answers its id.
     std::int64_t create_project(const std::string& name = "项目");
-    std::int64_t create_task(std::int64_t project_id, nlohmann::json fields = nlohmann::json::object());
+    std::int64_t create_task(std::int64_t project_id,
+                             nlohmann::json fields = nlohmann::json::object());
     std::int64_t create_resource(std::int64_t project_id, const std::string& name = "张三");
     nlohmann::json list_tasks(std::int64_t project_id);
 

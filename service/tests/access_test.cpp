@@ -7,11 +7,12 @@ namespace {
 
 class AccessTest : public ::testing::Test {
 protected:
-    AccessTest() : service_([this] {
-                       auto options = fast_options(dir_.path());
-                       options.allowed_origins = {"http://localhost:5173"};
-                       return options;
-                   }()) {}
+    AccessTest()
+        : service_([this] {
+              auto options = fast_options(dir_.path());
+              options.allowed_origins = {"http://localhost:5173"};
+              return options;
+          }()) {}
 
     TempDir dir_;
     TestService service_;
@@ -20,7 +21,8 @@ protected:
 TEST_F(AccessTest, ForeignHostNamesAreForbidden) {
     auto client = service_.client();
     const std::string port = std::to_string(service_.port());
-    for (const std::string& host : std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1", "localhost", "attacker.test"}) {
+    for (const std::string& host : std::vector<std::string>{"evil.example:" + port, "127.0.0.1:1",
+                                                            "localhost", "attacker.test"}) {
         const auto reply = client.get("/api/health", {{"Host", host}});
         EXPECT_EQ(reply.status, 403) << host;
         EXPECT_TRUE(reply.body.contains("detail")) << host;
@@ -46,12 +48,13 @@ TEST_F(AccessTest, CorsOnlyForTheShellAndListedOrigins) {
         EXPECT_EQ(unauthorized.header("Access-Control-Allow-Origin"), origin);
     }
     for (const char* origin : {"https://evil.example", "null", "http://localhost:5174"}) {
-        const auto preflight = client.options("/api/tasks", {{"Origin", origin},
-                                                             {"Access-Control-Request-Method", "GET"}});
+        const auto preflight = client.options(
+            "/api/tasks", {{"Origin", origin}, {"Access-Control-Request-Method", "GET"}});
         EXPECT_EQ(preflight.status, 403) << origin;
         EXPECT_EQ(preflight.header("Access-Control-Allow-Origin"), "") << origin;
-        const auto login = client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}},
-                                       {{"Origin", origin}});
+        const auto login =
+            client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}},
+                        {{"Origin", origin}});
         EXPECT_EQ(login.status, 403) << origin;
         EXPECT_EQ(login.header("Access-Control-Allow-Origin"), "") << origin;
     }

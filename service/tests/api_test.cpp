@@ -7,7 +7,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string q(std::int64_t project_id) { return "?project_id=" + std::to_string(project_id); }
+std::string q(std::int64_t project_id) {
+    return "?project_id=" + std::to_string(project_id);
+}
 
 TEST(Health, AnswersBeforeLogin) {
     TempDir dir;
@@ -19,7 +21,8 @@ TEST(Health, AnswersBeforeLogin) {
 
 TEST_F(ApiTest, LoginAnswersTokenAndUserWithoutSecrets) {
     auto api = service_->client();
-    const auto reply = api.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}});
+    const auto reply =
+        api.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}});
     ASSERT_EQ(reply.status, 200);
     EXPECT_GE(reply.body.at("token").get<std::string>().size(), 22u);  // >= 128 bits
     EXPECT_EQ(reply.body.at("user").at("username"), "admin");
@@ -169,11 +172,14 @@ TEST_F(ApiTest, DeletingAResourceClearsItsTasks) {
 
 TEST_F(ApiTest, BaselineSnapshotsTheTasksAsTheyStoodNewestFirst) {
     const auto project = create_project();
-    const auto task = create_task(project, {{"start_date", "2024-01-01"}, {"end_date", "2024-01-05"}});
-    ASSERT_EQ(api_->post("/api/baselines", {{"name", "初版"}, {"project_id", project}}).status, 201);
+    const auto task =
+        create_task(project, {{"start_date", "2024-01-01"}, {"end_date", "2024-01-05"}});
+    ASSERT_EQ(api_->post("/api/baselines", {{"name", "初版"}, {"project_id", project}}).status,
+              201);
     api_->put("/api/tasks/" + std::to_string(task), {{"end_date", "2024-01-09"}});
     create_task(project);
-    ASSERT_EQ(api_->post("/api/baselines", {{"name", "二版"}, {"project_id", project}}).status, 201);
+    ASSERT_EQ(api_->post("/api/baselines", {{"name", "二版"}, {"project_id", project}}).status,
+              201);
 
     const auto baselines = api_->get("/api/baselines" + q(project)).body;
     ASSERT_EQ(baselines.size(), 2u);
@@ -227,8 +233,12 @@ TEST_F(ApiTest, ChangingThePasswordEndsOtherSessionsOnly) {
     EXPECT_EQ(other.get("/api/projects").status, 401);
 
     auto fresh = service_->client();
-    EXPECT_EQ(fresh.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}}).status, 400);
-    EXPECT_EQ(fresh.post("/api/auth/login", {{"username", "admin"}, {"password", "新的密码123"}}).status, 200);
+    EXPECT_EQ(
+        fresh.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}}).status,
+        400);
+    EXPECT_EQ(
+        fresh.post("/api/auth/login", {{"username", "admin"}, {"password", "新的密码123"}}).status,
+        200);
 }
 
 TEST_F(ApiTest, ExchangeRoutesNeedALogin) {

@@ -21,8 +21,9 @@ TEST_P(UnauthorizedTest, DataRoutesAnswer401WithADetail) {
     auto client = service_->client();
     httplib::Headers headers;
     if (GetParam().authorization) headers.emplace("Authorization", GetParam().authorization);
-    for (const char* path : {"/api/projects", "/api/tasks?project_id=1", "/api/dashboard?project_id=1",
-                             "/api/resources?project_id=1", "/api/baselines?project_id=1"}) {
+    for (const char* path :
+         {"/api/projects", "/api/tasks?project_id=1", "/api/dashboard?project_id=1",
+          "/api/resources?project_id=1", "/api/baselines?project_id=1"}) {
         const auto reply = client.get(path, headers);
         EXPECT_EQ(reply.status, 401) << path;
         EXPECT_TRUE(reply.body.contains("detail")) << path;
@@ -30,19 +31,20 @@ TEST_P(UnauthorizedTest, DataRoutesAnswer401WithADetail) {
     const auto created = client.post("/api/projects", {{"name", "x"}}, headers);
     EXPECT_EQ(created.status, 401);
     EXPECT_EQ(api_->get("/api/projects").body, json::array());
-    EXPECT_EQ(client.post("/api/auth/change-password",
-                          {{"old_password", "tulip586"}, {"new_password", "abcdefg"}}, headers)
+    EXPECT_EQ(client
+                  .post("/api/auth/change-password",
+                        {{"old_password", "tulip586"}, {"new_password", "abcdefg"}}, headers)
                   .status,
               401);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, UnauthorizedTest,
-                         ::testing::Values(TokenCase{"Missing", nullptr},
-                                           TokenCase{"Empty", ""},
-                                           TokenCase{"SchemeOnly", "Bearer "},
-                                           TokenCase{"Unknown", "Bearer AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
-                                           TokenCase{"OtherScheme", "Basic YWRtaW46dHVsaXA1ODY="}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, UnauthorizedTest,
+    ::testing::Values(TokenCase{"Missing", nullptr}, TokenCase{"Empty", ""},
+                      TokenCase{"SchemeOnly", "Bearer "},
+                      TokenCase{"Unknown", "Bearer AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+                      TokenCase{"OtherScheme", "Basic YWRtaW46dHVsaXA1ODY="}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiTest, RefusedLoginsAndPasswordChangesAre400NotUnauthorized) {
     auto client = service_->client();
@@ -54,8 +56,9 @@ TEST_F(ApiTest, RefusedLoginsAndPasswordChangesAre400NotUnauthorized) {
         EXPECT_TRUE(reply.body.at("detail").is_string());
     }
     // A stale token sent along does not spoil a login.
-    const auto stale = client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}},
-                                   {{"Authorization", "Bearer stale"}});
+    const auto stale =
+        client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}},
+                    {{"Authorization", "Bearer stale"}});
     EXPECT_EQ(stale.status, 200);
 
     for (const json& body : {json{{"old_password", "wrong"}, {"new_password", "abcdefg"}},
@@ -81,18 +84,23 @@ TEST(LoginThrottling, RepeatedFailuresEndIn429UntilThePausePasses) {
     for (int i = 0; i < options.auth.throttle.lockout_failures; ++i) {
         EXPECT_EQ(client.post("/api/auth/login", wrong).status, 400) << i;
     }
-    const auto refused = client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}});
+    const auto refused =
+        client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}});
     EXPECT_EQ(refused.status, 429);
     EXPECT_NE(refused.body.at("detail").get<std::string>().find("秒后再试"), std::string::npos);
     seconds += static_cast<int>(options.auth.throttle.lockout.count());
-    EXPECT_EQ(client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}}).status, 200);
+    EXPECT_EQ(
+        client.post("/api/auth/login", {{"username", "admin"}, {"password", "tulip586"}}).status,
+        200);
 }
 
 TEST(SessionLifetime, ATokenExpiresAfterThirtyDaysWithoutUse) {
     TempDir dir;
     auto options = fast_options(dir.path());
     std::atomic<long> offset{0};
-    options.auth.clock = [&offset] { return std::chrono::system_clock::now() + std::chrono::seconds(offset.load()); };
+    options.auth.clock = [&offset] {
+        return std::chrono::system_clock::now() + std::chrono::seconds(offset.load());
+    };
     TestService service(options);
     auto api = service.logged_in_client();
     constexpr long kDay = 24 * 3600;

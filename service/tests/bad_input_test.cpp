@@ -38,8 +38,10 @@ protected:
         };
         const auto task = [](std::int64_t p) {
             return api_
-                ->post("/api/tasks", {{"name", "任务"}, {"start_date", "2024-05-01"},
-                                      {"end_date", "2024-05-02"}, {"project_id", p}})
+                ->post("/api/tasks", {{"name", "任务"},
+                                      {"start_date", "2024-05-01"},
+                                      {"end_date", "2024-05-02"},
+                                      {"project_id", p}})
                 .body.at("id")
                 .get<std::int64_t>();
         };
@@ -58,8 +60,9 @@ protected:
 
     static std::string fill(std::string text) {
         for (const auto& [placeholder, id] : ids_) {
-            text = std::regex_replace(text, std::regex(std::regex_replace(placeholder, std::regex(R"([{}])"), R"(\$&)")),
-                                      std::to_string(id));
+            text = std::regex_replace(
+                text, std::regex(std::regex_replace(placeholder, std::regex(R"([{}])"), R"(\$&)")),
+                std::to_string(id));
         }
         return text;
     }
@@ -91,7 +94,10 @@ TEST_P(BadInputTest, IsRefusedWithAChineseDetailAndChangesNothing) {
     Reply reply;
     if (method == "GET") reply = api_->get(path);
     if (method == "POST") reply = api_->post_text(path, body);
-    if (method == "PUT") reply = api_->put(path, json::parse(body, nullptr, false).is_discarded() ? json(body) : json::parse(body));
+    if (method == "PUT")
+        reply =
+            api_->put(path, json::parse(body, nullptr, false).is_discarded() ? json(body)
+                                                                             : json::parse(body));
     if (method == "DELETE") reply = api_->del(path);
 
     EXPECT_EQ(reply.status, request.status) << reply.text;
@@ -121,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"start_date":"2024-05-01","end_date":"2024-05-03","project_id":{P1}})", 400},
         BadRequest{"BlankName", "POST", "/api/tasks", task_body(R"(,"name":"  ")"), 400},
         BadRequest{"NameNotText", "POST", "/api/tasks", task_body(R"(,"name":5)"), 400},
-        BadRequest{"NotADay", "POST", "/api/tasks", task_body(R"(,"start_date":"2023-02-29")"), 400},
-        BadRequest{"SlashedDate", "POST", "/api/tasks", task_body(R"(,"end_date":"2024/05/03")"), 400},
+        BadRequest{"NotADay", "POST", "/api/tasks", task_body(R"(,"start_date":"2023-02-29")"),
+                   400},
+        BadRequest{"SlashedDate", "POST", "/api/tasks", task_body(R"(,"end_date":"2024/05/03")"),
+                   400},
         BadRequest{"NullDate", "POST", "/api/tasks", task_body(R"(,"start_date":null)"), 400},
         BadRequest{"ProgressTooHigh", "POST", "/api/tasks", task_body(R"(,"progress":101)"), 400},
         BadRequest{"ProgressNegative", "POST", "/api/tasks", task_body(R"(,"progress":-1)"), 400},
@@ -131,18 +139,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"UnknownStatus", "POST", "/api/tasks", task_body(R"(,"status":"done")"), 400},
         BadRequest{"BadColour", "POST", "/api/tasks", task_body(R"(,"color":"#12345")"), 400},
         BadRequest{"ColourName", "POST", "/api/tasks", task_body(R"(,"color":"red")"), 400},
-        BadRequest{"MilestoneText", "POST", "/api/tasks", task_body(R"(,"is_milestone":"yes")"), 400},
-        BadRequest{"AssigneeText", "POST", "/api/tasks", task_body(R"(,"assignee_id":"{R1}")"), 400},
-        BadRequest{"AssigneeOfOtherProject", "POST", "/api/tasks", task_body(R"(,"assignee_id":{R2})"), 400},
-        BadRequest{"AssigneeUnknown", "POST", "/api/tasks", task_body(R"(,"assignee_id":999999)"), 400},
-        BadRequest{"LinkToOtherProject", "POST", "/api/tasks", task_body(R"(,"dependencies":[{T2}])"), 400},
-        BadRequest{"LinkUnknown", "POST", "/api/tasks", task_body(R"(,"dependencies":[999999])"), 400},
-        BadRequest{"LinksNotAList", "POST", "/api/tasks", task_body(R"(,"dependencies":"{T1}")"), 400},
+        BadRequest{"MilestoneText", "POST", "/api/tasks", task_body(R"(,"is_milestone":"yes")"),
+                   400},
+        BadRequest{"AssigneeText", "POST", "/api/tasks", task_body(R"(,"assignee_id":"{R1}")"),
+                   400},
+        BadRequest{"AssigneeOfOtherProject", "POST", "/api/tasks",
+                   task_body(R"(,"assignee_id":{R2})"), 400},
+        BadRequest{"AssigneeUnknown", "POST", "/api/tasks", task_body(R"(,"assignee_id":999999)"),
+                   400},
+        BadRequest{"LinkToOtherProject", "POST", "/api/tasks",
+                   task_body(R"(,"dependencies":[{T2}])"), 400},
+        BadRequest{"LinkUnknown", "POST", "/api/tasks", task_body(R"(,"dependencies":[999999])"),
+                   400},
+        BadRequest{"LinksNotAList", "POST", "/api/tasks", task_body(R"(,"dependencies":"{T1}")"),
+                   400},
         BadRequest{"LinkNotAnId", "POST", "/api/tasks", task_body(R"(,"dependencies":["a"])"), 400},
         BadRequest{"ProjectMissing", "POST", "/api/tasks",
                    R"({"name":"x","start_date":"2024-05-01","end_date":"2024-05-03"})", 400},
-        BadRequest{"ProjectAsText", "POST", "/api/tasks", task_body(R"(,"project_id":"{P1}")"), 400},
-        BadRequest{"ProjectUnknown", "POST", "/api/tasks", task_body(R"(,"project_id":999999)"), 404},
+        BadRequest{"ProjectAsText", "POST", "/api/tasks", task_body(R"(,"project_id":"{P1}")"),
+                   400},
+        BadRequest{"ProjectUnknown", "POST", "/api/tasks", task_body(R"(,"project_id":999999)"),
+                   404},
         BadRequest{"PutBadProgress", "PUT", "/api/tasks/{T1}", R"({"progress":200})", 400},
         BadRequest{"PutBlankName", "PUT", "/api/tasks/{T1}", R"({"name":""})", 400},
         BadRequest{"PutSelfLink", "PUT", "/api/tasks/{T1}", R"({"dependencies":[{T1}]})", 400},
@@ -161,19 +178,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"TasksOfUnknownProject", "GET", "/api/tasks?project_id=999999", "", 404},
         BadRequest{"DashboardOfUnknownProject", "GET", "/api/dashboard?project_id=999999", "", 404},
         BadRequest{"ResourcesOfUnknownProject", "GET", "/api/resources?project_id=999999", "", 404},
-        BadRequest{"ProjectBlankName", "POST", "/api/projects", R"({"name":" ","color":"#6366f1"})", 400},
-        BadRequest{"ProjectBadColour", "POST", "/api/projects", R"({"name":"x","color":"#zzzzzz"})", 400},
-        BadRequest{"ProjectNullColour", "POST", "/api/projects", R"({"name":"x","color":null})", 400},
-        BadRequest{"ProjectDescriptionNumber", "POST", "/api/projects", R"({"name":"x","description":5})", 400},
-        BadRequest{"ResourceBlankName", "POST", "/api/resources", R"({"name":"","project_id":{P1}})", 400},
-        BadRequest{"ResourceUnknownProject", "POST", "/api/resources", R"({"name":"x","project_id":999999})", 404},
-        BadRequest{"BaselineBlankName", "POST", "/api/baselines", R"({"name":"","project_id":{P1}})", 400},
+        BadRequest{"ProjectBlankName", "POST", "/api/projects", R"({"name":" ","color":"#6366f1"})",
+                   400},
+        BadRequest{"ProjectBadColour", "POST", "/api/projects", R"({"name":"x","color":"#zzzzzz"})",
+                   400},
+        BadRequest{"ProjectNullColour", "POST", "/api/projects", R"({"name":"x","color":null})",
+                   400},
+        BadRequest{"ProjectDescriptionNumber", "POST", "/api/projects",
+                   R"({"name":"x","description":5})", 400},
+        BadRequest{"ResourceBlankName", "POST", "/api/resources",
+                   R"({"name":"","project_id":{P1}})", 400},
+        BadRequest{"ResourceUnknownProject", "POST", "/api/resources",
+                   R"({"name":"x","project_id":999999})", 404},
+        BadRequest{"BaselineBlankName", "POST", "/api/baselines",
+                   R"({"name":"","project_id":{P1}})", 400},
         BadRequest{"BaselineWithoutProject", "POST", "/api/baselines", R"({"name":"x"})", 400},
         BadRequest{"BackupUnknownProject", "POST", "/api/backup?project_id=999999", "", 404},
         BadRequest{"JsonBodyTooLarge", "POST", "/api/tasks",
                    task_body(",\"notes\":\"" + std::string(1100 * 1024, 'x') + "\""), 413},
-        BadRequest{"RequestTooLarge", "POST", "/api/projects", std::string(22 * 1024 * 1024, ' '), 413},
-        BadRequest{"PasswordNotText", "POST", "/api/auth/login", R"({"username":"admin","password":5})", 400},
+        BadRequest{"RequestTooLarge", "POST", "/api/projects", std::string(22 * 1024 * 1024, ' '),
+                   413},
+        BadRequest{"PasswordNotText", "POST", "/api/auth/login",
+                   R"({"username":"admin","password":5})", 400},
         BadRequest{"UnknownPath", "GET", "/api/nothing", "", 404}),
     [](const ::testing::TestParamInfo<BadRequest>& info) { return std::string(info.param.name); });
 

@@ -35,7 +35,8 @@ public:
     ChildProcess& process() { return *process_; }
     ApiClient login(const std::string& password = "tulip586") const {
         ApiClient api(port_);
-        const auto reply = api.post("/api/auth/login", {{"username", "admin"}, {"password", password}});
+        const auto reply =
+            api.post("/api/auth/login", {{"username", "admin"}, {"password", password}});
         if (reply.status != 200) throw std::runtime_error("login failed: " + reply.text);
         api.set_token(reply.body.at("token"));
         return api;
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"PortOutOfRange", {"--port", "70000", "--data-dir", "DIR"}},
                       CommandLineCase{"UnknownOption", {"--data-dir", "DIR", "--verbose"}},
                       CommandLineCase{"StrayArgument", {"--data-dir", "DIR", "extra"}},
-                      CommandLineCase{"EmptyPassword", {"--data-dir", "DIR", "--admin-password", ""}}),
+                      CommandLineCase{"EmptyPassword",
+                                      {"--data-dir", "DIR", "--admin-password", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpNamesTheOptions) {
@@ -81,7 +83,8 @@ TEST(CommandLine, HelpNamesTheOptions) {
     std::string help;
     while (auto line = process.read_line(10s)) help += *line + "\n";
     EXPECT_EQ(process.wait(10s), 0);
-    for (const char* option : {"--port", "--data-dir", "--no-heartbeat-exit", "--allow-origin", "--admin-password"}) {
+    for (const char* option :
+         {"--port", "--data-dir", "--no-heartbeat-exit", "--allow-origin", "--admin-password"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -127,8 +130,10 @@ TEST(Persistence, DataAndSessionsSurviveARestart) {
         auto api = sidecar.login();
         token = api.token();
         project = api.post("/api/projects", {{"name", "持久"}}).body.at("id");
-        api.post("/api/tasks", {{"name", "甲"}, {"start_date", "2024-01-01"},
-                                {"end_date", "2024-01-02"}, {"project_id", project}});
+        api.post("/api/tasks", {{"name", "甲"},
+                                {"start_date", "2024-01-01"},
+                                {"end_date", "2024-01-02"},
+                                {"project_id", project}});
         tasks_before = api.get("/api/tasks?project_id=" + std::to_string(project)).body;
         sidecar.process().signal(SIGTERM);
         EXPECT_EQ(sidecar.process().wait(20s), 0);
@@ -157,10 +162,12 @@ TEST(Persistence, KillDashNineLosesNoAcknowledgedWrite) {
             writers.emplace_back([&, w] {
                 ApiClient api(sidecar.port(), token);
                 for (int i = 0; !stop; ++i) {
-                    const auto reply = api.post(
-                        "/api/tasks", {{"name", "写入 " + std::to_string(w) + "-" + std::to_string(i)},
-                                       {"start_date", "2024-01-01"}, {"end_date", "2024-01-02"},
-                                       {"project_id", project}});
+                    const auto reply =
+                        api.post("/api/tasks",
+                                 {{"name", "写入 " + std::to_string(w) + "-" + std::to_string(i)},
+                                  {"start_date", "2024-01-01"},
+                                  {"end_date", "2024-01-02"},
+                                  {"project_id", project}});
                     if (reply.status != 201) break;
                     std::lock_guard lock(mutex);
                     acknowledged.insert(reply.body.at("id").get<std::int64_t>());

@@ -1,10 +1,11 @@
+#include "util/Validation.h"
+
 #include <gtest/gtest.h>
 
 #include "http/AccessPolicy.h"
 #include "http/ApiError.h"
 #include "http/JsonBody.h"
 #include "storage/TaskStore.h"
-#include "util/Validation.h"
 
 namespace gantt {
 namespace {
@@ -22,15 +23,16 @@ class CalendarDateTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CalendarDateTest, AcceptsOnlyRealDays) {
     EXPECT_EQ(is_calendar_date(GetParam().text), GetParam().expected) << GetParam().text;
 }
-INSTANTIATE_TEST_SUITE_P(Dates, CalendarDateTest,
-                         ::testing::Values(TextCase{"2024-05-01", true}, TextCase{"2024-02-29", true},
-                                           TextCase{"2000-02-29", true}, TextCase{"1900-02-29", false},
-                                           TextCase{"2023-02-29", false}, TextCase{"2024-04-31", false},
-                                           TextCase{"2024-13-01", false}, TextCase{"2024-00-10", false},
-                                           TextCase{"2024-01-00", false}, TextCase{"0000-01-01", false},
-                                           TextCase{"2024-1-01", false}, TextCase{"2024/01/01", false},
-                                           TextCase{"2024-01-01T00:00", false}, TextCase{"", false},
-                                           TextCase{"２０２４-01-01", false}, TextCase{"+024-01-01", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Dates, CalendarDateTest,
+    ::testing::Values(TextCase{"2024-05-01", true}, TextCase{"2024-02-29", true},
+                      TextCase{"2000-02-29", true}, TextCase{"1900-02-29", false},
+                      TextCase{"2023-02-29", false}, TextCase{"2024-04-31", false},
+                      TextCase{"2024-13-01", false}, TextCase{"2024-00-10", false},
+                      TextCase{"2024-01-00", false}, TextCase{"0000-01-01", false},
+                      TextCase{"2024-1-01", false}, TextCase{"2024/01/01", false},
+                      TextCase{"2024-01-01T00:00", false}, TextCase{"", false},
+                      TextCase{"２０２４-01-01", false}, TextCase{"+024-01-01", false}));
 
 class ColourTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(ColourTest, AcceptsHashAndSixHexDigits) {
@@ -90,8 +92,8 @@ TEST(AccessPolicy, AllowsLoopbackHostsWithTheServicePortAndListedOrigins) {
     }
     EXPECT_TRUE(policy.origin_allowed("app://localhost"));
     EXPECT_TRUE(policy.origin_allowed("http://localhost:5173"));
-    for (const char* origin : {"null", "http://localhost:5174", "https://evil.example",
-                               "app://localhost.evil", ""}) {
+    for (const char* origin :
+         {"null", "http://localhost:5174", "https://evil.example", "app://localhost.evil", ""}) {
         EXPECT_FALSE(policy.origin_allowed(origin)) << origin;
     }
 }

@@ -32,7 +32,9 @@ Authenticator::Authenticator(Database& db, Options options)
     tx.commit();
 }
 
-std::int64_t Authenticator::now_seconds() const { return unix_seconds(options_.clock()); }
+std::int64_t Authenticator::now_seconds() const {
+    return unix_seconds(options_.clock());
+}
 
 void Authenticator::ensure_admin(const std::string& initial_password) {
     auto connection = db_.acquire();
@@ -45,15 +47,16 @@ void Authenticator::ensure_admin(const std::string& initial_password) {
 }
 
 const std::string& Authenticator::dummy_hash() {
-    std::call_once(dummy_once_, [this] { dummy_hash_ = hasher_.hash("unused password for timing"); });
+    std::call_once(dummy_once_,
+                   [this] { dummy_hash_ = hasher_.hash("unused password for timing"); });
     return dummy_hash_;
 }
 
 void Authenticator::wait_for_throttle(const std::string& key) {
     const auto verdict = throttle_.check(key);
     if (verdict.refused) {
-        throw ApiError(429, "尝试次数过多，请 " + std::to_string(verdict.retry_after.count()) +
-                                " 秒后再试");
+        throw ApiError(
+            429, "尝试次数过多，请 " + std::to_string(verdict.retry_after.count()) + " 秒后再试");
     }
     if (verdict.delay.count() > 0) std::this_thread::sleep_for(verdict.delay);
 }

@@ -23,9 +23,8 @@ LoginThrottle::Verdict LoginThrottle::check(const std::string& key) {
         const auto until = entry.last_failure + policy_.lockout;
         if (now < until) {
             verdict.refused = true;
-            verdict.retry_after = std::max(
-                std::chrono::seconds{1},
-                std::chrono::ceil<std::chrono::seconds>(until - now));
+            verdict.retry_after = std::max(std::chrono::seconds{1},
+                                           std::chrono::ceil<std::chrono::seconds>(until - now));
             return verdict;
         }
     }
@@ -54,8 +53,9 @@ void LoginThrottle::record_success(const std::string& key) {
 }
 
 void LoginThrottle::forget_stale(std::chrono::steady_clock::time_point now) {
-    std::erase_if(entries_,
-                  [&](const auto& item) { return now - item.second.last_failure >= policy_.memory; });
+    std::erase_if(entries_, [&](const auto& item) {
+        return now - item.second.last_failure >= policy_.memory;
+    });
     // Under a flood of distinct names, drop the lot rather than grow without bound.
     if (entries_.size() >= kMaxEntries) entries_.clear();
 }

@@ -17,8 +17,7 @@ namespace gantt {
 // borrowed on first use and returned when the request ends.
 class RequestContext {
 public:
-    RequestContext(const httplib::Request& request, httplib::Response& response,
-                   Database& database)
+    RequestContext(const httplib::Request& request, httplib::Response& response, Database& database)
         : request(request), response(response), database_(database) {}
 
     const httplib::Request& request;

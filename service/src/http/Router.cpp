@@ -9,7 +9,8 @@ namespace gantt {
 
 void write_error(httplib::Response& response, int status, const std::string& detail) {
     response.status = status;
-    response.set_content(nlohmann::json{{"detail", detail}}.dump(), "application/json; charset=utf-8");
+    response.set_content(nlohmann::json{{"detail", detail}}.dump(),
+                         "application/json; charset=utf-8");
 }
 
 httplib::Server::Handler Router::wrap(Access access, Handler handler) {

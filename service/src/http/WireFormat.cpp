@@ -21,11 +21,21 @@ void append_string(std::string& out, const std::string& value) {
     out += '"';
     for (const char c : value) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out += "\\u00";
@@ -111,7 +121,9 @@ json to_wire(const Resource& resource) {
     return json{{"id", resource.id}, {"name", resource.name}, {"role", resource.role}};
 }
 
-json to_wire(const User& user) { return json{{"id", user.id}, {"username", user.username}}; }
+json to_wire(const User& user) {
+    return json{{"id", user.id}, {"username", user.username}};
+}
 
 json to_wire(const TaskSummary& summary) {
     return json{{"total", summary.total},

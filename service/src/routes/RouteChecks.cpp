@@ -19,8 +19,7 @@ void check_task_references(SQLite::Database& db, const Task& task) {
         throw ApiError::bad_request("任务不能以自身为前置任务");
     }
     if (const auto stray = TaskStore(db).first_outside_project(task.project_id, links)) {
-        throw ApiError::bad_request("前置任务 " + std::to_string(*stray) +
-                                    " 不存在或不属于本项目");
+        throw ApiError::bad_request("前置任务 " + std::to_string(*stray) + " 不存在或不属于本项目");
     }
     if (task.assignee_id) {
         const auto resource = ResourceStore(db).find(*task.assignee_id);

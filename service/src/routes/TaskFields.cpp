@@ -48,7 +48,8 @@ void apply_task_fields(const JsonBody& body, Task& task) {
     if (body.has("assignee_id")) task.assignee_id = body.nullable_integer("assignee_id", "负责人");
     if (body.has("color")) {
         // A cleared colour picker may send an empty text: that means no colour.
-        const std::string colour = body.is_null("color") ? std::string() : body.text("color", "颜色");
+        const std::string colour =
+            body.is_null("color") ? std::string() : body.text("color", "颜色");
         if (colour.empty()) {
             task.color.reset();
         } else if (is_colour(colour)) {
@@ -58,16 +59,15 @@ void apply_task_fields(const JsonBody& body, Task& task) {
         }
     }
     if (body.has("dependencies")) {
-        task.dependencies = body.is_null("dependencies")
-                                ? std::vector<std::int64_t>{}
-                                : body.id_list("dependencies", "前置任务");
+        task.dependencies = body.is_null("dependencies") ? std::vector<std::int64_t>{}
+                                                         : body.id_list("dependencies", "前置任务");
     }
 }
 
 Task new_task_from(const JsonBody& body, std::int64_t project_id) {
-    for (const auto& [key, label] : {std::pair{"name", "任务名称"},
-                                     std::pair{"start_date", "开始日期"},
-                                     std::pair{"end_date", "结束日期"}}) {
+    for (const auto& [key, label] :
+         {std::pair{"name", "任务名称"}, std::pair{"start_date", "开始日期"},
+          std::pair{"end_date", "结束日期"}}) {
         if (!body.has(key)) throw ApiError::bad_request(std::string("缺少") + label);
     }
     Task task;

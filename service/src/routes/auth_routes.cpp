@@ -9,8 +9,10 @@ void register_auth_routes(Router& router) {
     // A stale token sent along with a login is ignored: the route is public.
     router.post("/api/auth/login", Router::Access::Public, [&auth](RequestContext& context) {
         const auto body = context.body();
-        const auto username = body.is_null("username") ? std::string() : body.text("username", "用户名");
-        const auto password = body.is_null("password") ? std::string() : body.text("password", "密码");
+        const auto username =
+            body.is_null("username") ? std::string() : body.text("username", "用户名");
+        const auto password =
+            body.is_null("password") ? std::string() : body.text("password", "密码");
         const auto result = auth.login(username, password);
         context.reply_json({{"token", result.token}, {"user", to_wire(result.user)}});
     });

@@ -33,13 +33,13 @@ void register_baseline_routes(Router& router) {
 
         Transaction tx(context.db());
         require_project(context.db(), baseline.project_id);
-        baseline.snapshot_json = tasks_to_wire_text(TaskStore(context.db()).list(baseline.project_id));
+        baseline.snapshot_json =
+            tasks_to_wire_text(TaskStore(context.db()).list(baseline.project_id));
         baseline.id = BaselineStore(context.db()).create(baseline);
         tx.commit();
-        context.reply_json({{"id", baseline.id},
-                            {"name", baseline.name},
-                            {"created_at", baseline.created_at}},
-                           201);
+        context.reply_json(
+            {{"id", baseline.id}, {"name", baseline.name}, {"created_at", baseline.created_at}},
+            201);
     });
 
     router.del(R"(/api/baselines/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {

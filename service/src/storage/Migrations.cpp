@@ -83,7 +83,9 @@ int read_version(SQLite::Database& db) {
 
 }  // namespace
 
-int current_schema_version() { return static_cast<int>(kSteps.size()); }
+int current_schema_version() {
+    return static_cast<int>(kSteps.size());
+}
 
 void migrate(SQLite::Database& db) {
     const int found = read_version(db);

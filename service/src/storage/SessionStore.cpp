@@ -6,8 +6,7 @@
 
 namespace gantt {
 
-void SessionStore::create(const std::string& token_hash, std::int64_t user_id,
-                          std::int64_t now) {
+void SessionStore::create(const std::string& token_hash, std::int64_t user_id, std::int64_t now) {
     SQLite::Statement insert(db_,
                              "INSERT INTO sessions (token_hash, user_id, created_at, last_used_at)"
                              " VALUES (?, ?, ?, ?)");
@@ -44,8 +43,7 @@ void SessionStore::remove(const std::string& token_hash) {
 }
 
 void SessionStore::remove_others(std::int64_t user_id, const std::string& keep_hash) {
-    SQLite::Statement statement(db_,
-                                "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?");
+    SQLite::Statement statement(db_, "DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?");
     statement.bind(1, static_cast<int64_t>(user_id));
     statement.bind(2, keep_hash);
     statement.exec();
@@ -58,8 +56,7 @@ void SessionStore::remove_unused_since(std::int64_t cutoff) {
 }
 
 void SessionStore::set_last_project(const std::string& token_hash, std::int64_t project_id) {
-    SQLite::Statement update(db_,
-                             "UPDATE sessions SET last_project_id = ? WHERE token_hash = ?");
+    SQLite::Statement update(db_, "UPDATE sessions SET last_project_id = ? WHERE token_hash = ?");
     update.bind(1, static_cast<int64_t>(project_id));
     update.bind(2, token_hash);
     update.exec();

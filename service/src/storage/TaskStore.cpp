@@ -169,8 +169,8 @@ bool TaskStore::remove(std::int64_t id) {
     return statement.exec() > 0;
 }
 
-std::optional<std::int64_t> TaskStore::first_outside_project(
-    std::int64_t project_id, const std::vector<std::int64_t>& ids) {
+std::optional<std::int64_t> TaskStore::first_outside_project(std::int64_t project_id,
+                                                             const std::vector<std::int64_t>& ids) {
     SQLite::Statement query(db_, "SELECT 1 FROM tasks WHERE id = ? AND project_id = ?");
     for (const std::int64_t id : ids) {
         query.reset();
@@ -182,11 +182,10 @@ std::optional<std::int64_t> TaskStore::first_outside_project(
 }
 
 TaskSummary TaskStore::summarize(std::int64_t project_id) {
-    SQLite::Statement query(
-        db_,
-        "SELECT COUNT(*), COALESCE(SUM(status = 'completed'), 0),"
-        " COALESCE(SUM(status = 'in_progress'), 0), COALESCE(SUM(progress), 0)"
-        " FROM tasks WHERE project_id = ?");
+    SQLite::Statement query(db_,
+                            "SELECT COUNT(*), COALESCE(SUM(status = 'completed'), 0),"
+                            " COALESCE(SUM(status = 'in_progress'), 0), COALESCE(SUM(progress), 0)"
+                            " FROM tasks WHERE project_id = ?");
     query.bind(1, static_cast<int64_t>(project_id));
     query.executeStep();
     TaskSummary summary;
