@@ -301,10 +301,6 @@ void GtkHost::answer_command(JSCValue* message, WebKitScriptMessageReply* reply)
 }
 
 std::string GtkHost::run() {
-    // WebKit's DMA-BUF renderer leaves the window blank where there is no GPU
-    // (virtual machines, remote X, Xvfb); the shared-memory path paints everywhere.
-    // A value set by the user still wins.
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return "无法打开图形显示 (DISPLAY/WAYLAND_DISPLAY)";
     g_set_application_name(context_.window.title.c_str());
 
