@@ -25,8 +25,8 @@ native: deps frontend
 
 dist: native
 	@mkdir -p $(DIST)/sidecar
-	cp $(BUILD)/service/gantt-sidecar $(DIST)/sidecar/gantt-sidecar
-	@if [ -f $(BUILD)/shell/lumora-gantt ]; then cp $(BUILD)/shell/lumora-gantt $(DIST)/lumora-gantt; fi
+	cp -f $(BUILD)/service/gantt-sidecar $(DIST)/sidecar/gantt-sidecar
+	@if [ -f $(BUILD)/shell/lumora-gantt ]; then cp -f $(BUILD)/shell/lumora-gantt $(DIST)/lumora-gantt; fi
 
 build: dist
 
