@@ -7,6 +7,7 @@
 
 #include "ExchangeTask.h"
 #include "SheetTable.h"
+#include "TaskColumn.h"
 
 namespace gantt::exchange {
 
@@ -16,20 +17,8 @@ namespace gantt::exchange {
 // "第 3 行「开始日期」: 不是有效日期「2024-02-30」".
 class TaskImport {
 public:
-    enum Field {
-        kOrdinal,
-        kName,
-        kStart,
-        kEnd,
-        kProgress,
-        kStatus,
-        kAssignee,
-        kMilestone,
-        kPredecessors,
-        kNotes,
-        kColor,
-        kFieldCount
-    };
+    using Field = TaskColumn;
+    static constexpr int kFieldCount = kTaskColumnCount;
 
     static std::vector<ExchangeTask> read(const SheetTable& table);
 

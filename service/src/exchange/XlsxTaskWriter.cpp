@@ -8,27 +8,13 @@
 
 #include "CalendarDate.h"
 #include "ExchangeError.h"
+#include "TaskColumn.h"
 #include "TaskStatus.h"
 #include "TempFile.h"
 #include "Utf8.h"
 
 namespace gantt::exchange {
 namespace {
-
-enum Column : lxw_col_t {
-    kOrdinal,
-    kName,
-    kStart,
-    kEnd,
-    kProgress,
-    kStatus,
-    kAssignee,
-    kMilestone,
-    kPredecessors,
-    kNotes,
-    kColor,
-    kColumnCount
-};
 
 constexpr size_t kMaxCellChars = 32767;  // the spreadsheet limit for one cell
 constexpr double kMinWidth = 8;
@@ -63,7 +49,7 @@ public:
     }
 
     void header_row(const std::vector<std::string>& names) {
-        for (lxw_col_t c = 0; c < kColumnCount; ++c) text(0, c, names[c], header_);
+        for (lxw_col_t c = 0; c < kTaskColumnCount; ++c) text(0, c, names[c], header_);
     }
 
     void task_row(lxw_row_t row, const ExchangeTask& t) {
@@ -81,7 +67,7 @@ public:
     }
 
     void size_columns_and_freeze() {
-        for (lxw_col_t c = 0; c < kColumnCount; ++c) {
+        for (lxw_col_t c = 0; c < kTaskColumnCount; ++c) {
             const double width = std::clamp(widths_[c] + 2, kMinWidth, kMaxWidth);
             check(worksheet_set_column(ws_, c, c, width, nullptr));
         }
@@ -118,7 +104,7 @@ private:
     lxw_worksheet* ws_;
     lxw_format* header_;
     lxw_format* date_;
-    std::array<double, kColumnCount> widths_;
+    std::array<double, kTaskColumnCount> widths_;
 };
 
 }  // namespace
