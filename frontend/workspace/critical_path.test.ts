@@ -39,6 +39,26 @@ describe('compute_critical_path', () => {
       [1],
     ],
     [
+      'a task that ends before it starts counts 1 too',
+      [
+        t(1, '2024-05-10', '2024-05-01'),
+        t(2, '2024-05-01', '2024-05-02', [1]),
+        t(3, '2024-05-01', '2024-05-02'),
+      ],
+      [2, 1],
+    ],
+    [
+      'two driving predecessors are both followed, depth first in list order',
+      [
+        t(1, '2024-05-01', '2024-05-03'),
+        t(2, '2024-05-03', '2024-05-05', [1]),
+        t(3, '2024-05-01', '2024-05-03', [5]),
+        t(4, '2024-05-06', '2024-05-07', [2, 3]),
+        t(5, '2024-05-01', '2024-05-03'),
+      ],
+      [4, 2, 1, 3, 5],
+    ],
+    [
       'a two-task cycle marks both',
       [t(1, '2024-05-01', '2024-05-03', [2]), t(2, '2024-05-01', '2024-05-09', [1])],
       [1, 2],
@@ -52,6 +72,25 @@ describe('compute_critical_path', () => {
       'a task waiting on an unknown id never ends the path',
       [t(1, '2024-05-01', '2024-05-30', [99]), t(2, '2024-05-01', '2024-05-03')],
       [2],
+    ],
+    [
+      'negative, fractional and too large ids match no task',
+      [
+        t(1, '2024-05-01', '2024-05-30', [-1]),
+        t(2, '2024-05-01', '2024-05-30', [1.5]),
+        t(3, '2024-05-01', '2024-05-30', [4]),
+        t(0, '2024-05-01', '2024-05-03'),
+      ],
+      [0],
+    ],
+    [
+      'a repeated id: dates and traced links of its first task, waiting as its last says',
+      [
+        t(1, '2024-05-01', '2024-05-03'),
+        t(2, '2024-05-01', '2024-05-05', [9]),
+        t(2, '2024-05-01', '2024-05-02', [1]),
+      ],
+      [2, 9],
     ],
     [
       'a duplicated predecessor blocks the task for good',

@@ -1,7 +1,8 @@
 // Critical path of the whole task list: a forward pass over the links that
 // measures each task by its duration alone, then a trace back from the task
-// that finishes last. Linear in tasks plus links: successors are indexed once,
-// in list order, into flat arrays.
+// that finishes last. Linear in tasks plus links, and the hot loops touch
+// only flat typed arrays indexed by list position: ids are resolved to
+// positions once, dates are read once per task.
 
 import { parse_day } from './dates'
 
@@ -13,119 +14,122 @@ export interface PathTask {
 }
 
 const TOLERANCE = 0.5
-const NO_DEPS: readonly number[] = []
-
-interface SlotTable {
-  get(id: number): number | undefined
-}
-
-/**
- * Position of the first task with each id. Service ids are small positive
- * integers, so a dense table usually serves; other ids fall back to a map.
- */
-function slot_table(tasks: readonly PathTask[]): SlotTable {
-  const n = tasks.length
-  let max = 0
-  let dense = true
-  for (let i = 0; i < n && dense; i++) {
-    const id = tasks[i]!.id
-    if (Number.isInteger(id) && id >= 0) max = Math.max(max, id)
-    else dense = false
-  }
-  if (dense && max <= 8 * n + 1024) {
-    const table = new Int32Array(max + 1).fill(-1)
-    for (let i = n - 1; i >= 0; i--) table[tasks[i]!.id] = i
-    return {
-      get: (id) => {
-        const s = Number.isInteger(id) && id >= 0 && id <= max ? table[id]! : -1
-        return s < 0 ? undefined : s
-      },
-    }
-  }
-  const map = new Map<number, number>()
-  tasks.forEach((task, i) => {
-    if (!map.has(task.id)) map.set(task.id, i)
-  })
-  return map
-}
+// Lists up to this length count repeats by `===`, so NaN never repeats there;
+// longer lists count them as a set does.
+const SHORT_LIST = 16
 
 /** Ids on the critical path, in trace order: the end task first. */
 export function compute_critical_path(tasks: readonly PathTask[]): number[] {
   const n = tasks.length
   if (n === 0) return []
 
-  // Each id stands for the first task that has it; a later task with the same
-  // id shares its slot (its counters overwrite, as keyed state would).
-  const slot_of = slot_table(tasks)
-  const slot = new Int32Array(n)
-  for (let i = 0; i < n; i++) slot[i] = slot_of.get(tasks[i]!.id)!
+  // All counters live in two zeroed blocks carved into arrays: one
+  // allocation each instead of one per array.
+  const floats = new Float64Array(4 * n)
+  const ids = floats.subarray(0, n)
+  const span = floats.subarray(n, 2 * n)
+  const earliest = floats.subarray(2 * n, 3 * n)
+  const finish = floats.subarray(3 * n, 4 * n)
 
-  const waiting = new Int32Array(n)
-  const earliest = new Float64Array(n)
-  const finish = new Float64Array(n)
-
-  // Successor index: for every predecessor slot, the positions of the tasks
-  // that list it (once per task, in list order), as one flat array.
-  const first = new Int32Array(n + 1)
-  const deps_of = (i: number) => tasks[i]!.dependencies ?? NO_DEPS
-  // Whether deps[k] is the first entry with its id; long lists use a set.
-  let seen_in: readonly number[] | null = null
-  let seen: Set<number> | null = null
-  const distinct = (deps: readonly number[], k: number): boolean => {
-    const p = deps[k]!
-    if (deps.length <= 16) {
-      for (let j = 0; j < k; j++) if (deps[j] === p) return false
-      return true
-    }
-    if (seen_in !== deps || k === 0) {
-      seen_in = deps
-      seen = new Set()
-    }
-    if (seen!.has(p)) return false
-    seen!.add(p)
-    return true
-  }
-  // Predecessor slots of every task, flat and in list order; -1 marks an id
-  // that no task has, or a repeat of an earlier entry of the same list.
-  const dep_start = new Int32Array(n + 1)
-  for (let i = 0; i < n; i++) dep_start[i + 1] = dep_start[i]! + deps_of(i).length
-  const dep_slot = new Int32Array(dep_start[n]!)
+  // The records are read once, in list order (which is also the order they
+  // lie in memory, as a rule); everything after works on flat copies.
+  const lists: (readonly number[] | null)[] = new Array(n)
+  const link_start = new Int32Array(n + 1)
+  let max = 0
+  let dense = true
   for (let i = 0; i < n; i++) {
-    const deps = deps_of(i)
-    waiting[slot[i]!] = deps.length
-    seen_in = null
-    for (let k = 0; k < deps.length; k++) {
-      const p = slot_of.get(deps[k]!)
-      const ok = p !== undefined && (deps.length < 2 || distinct(deps, k))
-      dep_slot[dep_start[i]! + k] = ok ? p : -1
-      if (ok) first[p + 1]!++
+    const task = tasks[i]!
+    const id = task.id
+    if (dense) {
+      if (Number.isInteger(id) && id >= 0) {
+        max = Math.max(max, id)
+        ids[i] = id
+      } else dense = false
+    }
+    const deps = task.dependencies
+    lists[i] = deps ?? null
+    link_start[i + 1] = link_start[i]! + (deps ? deps.length : 0)
+    span[i] = Math.max(1, parse_day(task.end_date) - parse_day(task.start_date))
+  }
+  const links = link_start[n]!
+
+  // Service ids are small non-negative integers, so a dense table (position
+  // + 1, 0 for none) usually maps them; other ids go through a map.
+  const table_size = dense && max <= 8 * n + 1024 ? max + 1 : 0
+  // The table, nine arrays of about n and two of at most one per link.
+  let at = 0
+  const ints = new Int32Array(table_size + 9 * n + 1 + 2 * links)
+  const carve = (length: number) => ints.subarray(at, (at += length))
+  let table: Int32Array | null = null
+  let map: Map<unknown, number> | null = null
+  if (table_size > 0) {
+    table = carve(table_size)
+    for (let i = n - 1; i >= 0; i--) table[ids[i]!] = i + 1
+  } else {
+    map = new Map()
+    for (let i = 0; i < n; i++) {
+      const id = tasks[i]!.id
+      if (!map.has(id)) map.set(id, i)
     }
   }
+
+  // Each id stands for the first task that has it: `slot` is that task's
+  // position, and a later task with the same id shares its counters (the
+  // later one overwrites, as keyed state would).
+  const slot = carve(n)
+  // Per link: the predecessor's slot or -1 when no task has the id, and
+  // whether it counts for the successor index (a repeat within one list does
+  // not, but still has to be waited for, so it blocks the task for good).
+  const link_slot = carve(links)
+  const counted = new Uint8Array(links)
+  const first = carve(n + 1)
+  const waiting = carve(n)
+  const seen_by = carve(n)
+  for (let i = 0; i < n; i++) {
+    const s = table !== null ? table[ids[i]!]! - 1 : map!.get(tasks[i]!.id)!
+    slot[i] = s
+    const base = link_start[i]!
+    const count = link_start[i + 1]! - base
+    waiting[s] = count
+    if (count === 0) continue
+    const deps = lists[i]!
+    for (let k = 0; k < count; k++) {
+      const id = deps[k]!
+      const p =
+        table !== null ? (typeof id === 'number' ? (table[id] ?? 0) - 1 : -1) : (map!.get(id) ?? -1)
+      link_slot[base + k] = p
+      if (p < 0) continue
+      if (seen_by[p] === i + 1 && (count > SHORT_LIST || !Number.isNaN(id))) continue
+      seen_by[p] = i + 1
+      counted[base + k] = 1
+      first[p + 1]!++
+    }
+  }
+
+  // Successor index: for every slot, the slots of the tasks that list it
+  // (once per task, in list order), as one flat array.
   for (let s = 0; s < n; s++) first[s + 1]! += first[s]!
-  const fill = first.slice(0, n)
-  const successors = new Int32Array(first[n]!)
+  const fill = carve(n)
+  fill.set(first.subarray(0, n))
+  const successors = carve(first[n]!)
   for (let i = 0; i < n; i++) {
-    for (let e = dep_start[i]!; e < dep_start[i + 1]!; e++) {
-      const p = dep_slot[e]!
-      if (p >= 0) successors[fill[p]!++] = i
+    const s = slot[i]!
+    for (let e = link_start[i]!; e < link_start[i + 1]!; e++) {
+      if (counted[e]) successors[fill[link_slot[e]!]!++] = s
     }
   }
 
-  // Forward pass.
-  const queue = new Int32Array(n + first[n]!)
+  // Forward pass, in the order tasks become free. A slot is queued once:
+  // free from the start, or when its last predecessor finishes.
+  const queue = carve(n)
   let tail = 0
-  for (let i = 0; i < n; i++) if (waiting[slot[i]!] === 0) queue[tail++] = slot[i]!
-  const processed = new Uint8Array(n)
+  for (let s = 0; s < n; s++) if (slot[s] === s && waiting[s] === 0) queue[tail++] = s
   for (let head = 0; head < tail; head++) {
     const s = queue[head]!
-    if (processed[s]) continue
-    processed[s] = 1
-    const task = tasks[s]!
-    const duration = parse_day(task.end_date) - parse_day(task.start_date)
-    const done = earliest[s]! + Math.max(1, duration)
+    const done = earliest[s]! + span[s]!
     finish[s] = done
     for (let e = first[s]!; e < first[s + 1]!; e++) {
-      const succ = slot[successors[e]!]!
+      const succ = successors[e]!
       earliest[succ] = Math.max(earliest[succ]!, done)
       if (--waiting[succ]! === 0) queue[tail++] = succ
     }
@@ -135,7 +139,6 @@ export function compute_critical_path(tasks: readonly PathTask[]): number[] {
   // and then no task lies within the tolerance of it.
   let longest = 0
   for (let s = 0; s < n; s++) if (slot[s] === s) longest = Math.max(longest, finish[s]!)
-
   let end = -1
   for (let i = 0; i < n; i++) {
     if (Math.abs(finish[slot[i]!]! - longest) <= TOLERANCE) {
@@ -146,26 +149,42 @@ export function compute_critical_path(tasks: readonly PathTask[]): number[] {
   if (end < 0) return []
 
   // Depth-first trace with an explicit stack so long chains cannot overflow.
-  const result = new Set<number>()
-  const stack: { deps: readonly number[]; start: number; next: number }[] = []
-  const enter = (id: number) => {
-    result.add(id)
-    const s = slot_of.get(id)
-    if (s === undefined) return
-    stack.push({ deps: deps_of(s), start: earliest[s]!, next: 0 })
-  }
-  enter(tasks[end]!.id)
-  while (stack.length > 0) {
-    const frame = stack[stack.length - 1]!
-    if (frame.next >= frame.deps.length) {
-      stack.pop()
+  // Each id is listed once: known ids are marked by slot, unknown ones kept
+  // in a set (as a set would, -0 is listed as 0).
+  const end_id = tasks[end]!.id
+  const result: number[] = [end_id === 0 ? 0 : end_id]
+  const listed = carve(n)
+  let unknown: Set<number> | null = null
+  const stack = carve(n)
+  const next = carve(n)
+  listed[end] = 1
+  stack[0] = end
+  next[0] = link_start[end]!
+  let depth = 1
+  while (depth > 0) {
+    const s = stack[depth - 1]!
+    const e = next[depth - 1]!
+    if (e >= link_start[s + 1]!) {
+      depth--
       continue
     }
-    const p = frame.deps[frame.next++]!
-    if (result.has(p)) continue
-    const s = slot_of.get(p)
-    if (s !== undefined && Math.abs(finish[s]! - frame.start) <= TOLERANCE) enter(p)
-    else result.add(p)
+    next[depth - 1] = e + 1
+    const id = lists[s]![e - link_start[s]!]!
+    const p = link_slot[e]!
+    if (p < 0) {
+      unknown ??= new Set()
+      if (unknown.has(id)) continue
+      unknown.add(id)
+    } else {
+      if (listed[p]) continue
+      listed[p] = 1
+      if (Math.abs(finish[p]! - earliest[s]!) <= TOLERANCE) {
+        stack[depth] = p
+        next[depth] = link_start[p]!
+        depth++
+      }
+    }
+    result.push(id === 0 ? 0 : id)
   }
-  return [...result]
+  return result
 }

@@ -9,6 +9,13 @@ describe('parse_day', () => {
     }
   })
 
+  it.each(['0000-01-01', '0000-02-29', '0000-03-01', '1600-02-29', '9999-12-31'])(
+    'reads %s, at the ends of four-digit years and their leap days',
+    (text) => {
+      expect(parse_day(text)).toBe(Date.parse(text) / 86_400_000)
+    },
+  )
+
   it.each([
     '',
     '2024-5-01',

@@ -5,24 +5,27 @@
 
 const DAY_MS = 86_400_000
 
+/** The number written by `count` decimal digits from `from`, or -1. */
 function digits(text: string, from: number, count: number): number {
   let value = 0
   for (let i = from; i < from + count; i++) {
     const c = text.charCodeAt(i) - 48
-    if (c < 0 || c > 9) return NaN
+    if (c < 0 || c > 9) return -1
     value = value * 10 + c
   }
   return value
 }
 
-/** Days from 1970-01-01 to a proleptic Gregorian date (civil calendar arithmetic). */
-export function day_number(year: number, month: number, day: number): number {
-  const y = month <= 2 ? year - 1 : year
-  const era = Math.floor(y / 400)
-  const yoe = y - era * 400
-  const doy = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + day - 1
-  const doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy
-  return era * 146_097 + doe - 719_468
+/**
+ * Days from 1970-01-01 to a proleptic Gregorian date of the years 0 to 9999
+ * (civil calendar arithmetic). Years count from March, so a leap day ends
+ * its year, and are moved on by one 400-year cycle (146,097 days) so that
+ * every quotient is of a positive whole number and stays integer division.
+ */
+function day_number(year: number, month: number, day: number): number {
+  const y = (month <= 2 ? year - 1 : year) + 400
+  const doy = (((153 * (month > 2 ? month - 3 : month + 9) + 2) / 5) | 0) + day - 1
+  return 365 * y + ((y / 4) | 0) - ((y / 100) | 0) + ((y / 400) | 0) + doy - 719_468 - 146_097
 }
 
 function days_in_month(year: number, month: number): number {
@@ -36,7 +39,7 @@ export function parse_day(text: unknown): number {
   const year = digits(text, 0, 4)
   const month = digits(text, 5, 2)
   const day = digits(text, 8, 2)
-  if (!(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month))) return NaN
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return NaN
   return day_number(year, month, day)
 }
 
