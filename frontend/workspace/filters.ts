@@ -32,20 +32,25 @@ function is_empty(value: FilterValue): boolean {
   return value === '' || value === null || value === undefined
 }
 
+/** The text the search box looks in, one per task, in list order. */
+export function search_names(tasks: readonly FilteredTask[]): string[] {
+  return tasks.map((task) => String(task.name ?? '').toLowerCase())
+}
+
+/**
+ * The tasks that pass the filters. `names` may hand in `search_names(tasks)`
+ * worked out before, so that a search reads no record.
+ */
 export function filter_tasks<T extends FilteredTask>(
   tasks: readonly T[],
   filters: TaskFilters,
   today?: number,
+  names?: readonly string[],
 ): T[] {
   const keyword = filters.search_keyword ? filters.search_keyword.toLowerCase() : ''
   const { status_filter, assignee_filter, type_filter, urgency_filter } = filters
-  return tasks.filter((task) => {
-    if (
-      keyword &&
-      !String(task.name ?? '')
-        .toLowerCase()
-        .includes(keyword)
-    )
+  return tasks.filter((task, i) => {
+    if (keyword && !(names ? names[i]! : String(task.name ?? '').toLowerCase()).includes(keyword))
       return false
     if (!is_empty(status_filter) && task.status !== status_filter) return false
     if (!is_empty(assignee_filter) && task.assignee_id !== assignee_filter) return false
@@ -54,4 +59,11 @@ export function filter_tasks<T extends FilteredTask>(
     if (!is_empty(urgency_filter) && classify_urgency(task, today) !== urgency_filter) return false
     return true
   })
+}
+
+/** Whether two lists hold the very same records in the same order. */
+export function same_records<T>(a: readonly T[], b: readonly T[]): boolean {
+  if (a.length !== b.length) return false
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false
+  return true
 }

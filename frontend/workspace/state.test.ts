@@ -16,6 +16,20 @@ describe('workspace state', () => {
     expect(ws.is_critical(2)).toBe(true)
   })
 
+  it('keeps the shown list while typing keeps its records, and searches renamed records', () => {
+    const ws = create_workspace({ project_id: '1', client: fake_service().client })
+    ws.task_list = [make_task(1, { name: 'Alpha' }), make_task(2, { name: 'Beta' })]
+    const all = ws.filtered_tasks
+    ws.search_keyword = 'A'
+    expect(ws.filtered_tasks).toBe(all)
+    ws.search_keyword = 'al'
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1])
+    ws.task_list[1]!.name = 'Alps'
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
+    ws.task_list = [...ws.task_list, make_task(3, { name: 'Altitude' })]
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2, 3])
+  })
+
   it('reloads replace lists on success and keep them on failure', async () => {
     let fail = false
     const { client, seen } = fake_service({

@@ -29,7 +29,7 @@ import {
 } from './baselines'
 import { compute_critical_path } from './critical_path'
 import { today_day } from './dates'
-import { EMPTY_FILTERS, filter_tasks } from './filters'
+import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
 import { summarize } from './summary'
@@ -148,7 +148,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const client = options.client ?? api
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
 
-  const filtered_tasks = computed(() => filter_tasks(data.task_list, data, today_day()))
+  // Names are lower-cased once per list (or name change), not per keystroke;
+  // and while the same records pass, the shown list stays the same array, so
+  // typing that keeps the rows redraws neither the list nor the chart.
+  const names = computed(() => search_names(data.task_list))
+  const filtered_tasks = computed<Task[]>((previous) => {
+    const keyword = data.search_keyword
+    const next = filter_tasks(data.task_list, data, today_day(), keyword ? names.value : undefined)
+    return previous && same_records(previous, next) ? previous : next
+  })
   const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
