@@ -89,7 +89,6 @@ private:
     WebKitWebView* create_view(bool controlled_by_automation);
     void create_window();
     void request_close();
-    void run_setup_once();
     void serve(WebKitURISchemeRequest* request);
     void answer_command(JSCValue* message, WebKitScriptMessageReply* reply);
     WebKitWebView* view_for_automation();
@@ -104,8 +103,7 @@ private:
     WebKitUserContentManager* content_ = nullptr;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    bool setup_started_ = false;
-    bool setup_done_ = false;
+    bool painted_ = false;
 };
 
 WebKitWebContext* GtkHost::create_web_context() {
@@ -199,24 +197,12 @@ void GtkHost::create_window() {
                          return TRUE;
                      }),
                      this);
-    // The startup hook runs once the window has been painted, so the window is on
-    // screen while the hook holds the UI thread.
     g_signal_connect_after(window_, "draw",
                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer self) -> gboolean {
                                auto* host = static_cast<GtkHost*>(self);
-                               if (!host->setup_started_) {
-                                   host->setup_started_ = true;
+                               if (!host->painted_) {
+                                   host->painted_ = true;
                                    host_log()->debug("main window painted");
-                                   // Ahead of the page's loading work: the interface's
-                                   // files are served once the hook has returned, when
-                                   // the service can answer the page's first requests.
-                                   g_idle_add_full(
-                                       G_PRIORITY_DEFAULT,
-                                       +[](gpointer s) -> gboolean {
-                                           static_cast<GtkHost*>(s)->run_setup_once();
-                                           return G_SOURCE_REMOVE;
-                                       },
-                                       host, nullptr);
                                }
                                return FALSE;
                            }),
@@ -224,12 +210,6 @@ void GtkHost::create_window() {
 
     view_ = create_view(false);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-}
-
-void GtkHost::run_setup_once() {
-    if (setup_done_) return;
-    setup_done_ = true;
-    if (registration_.setup) registration_.setup(app_);
 }
 
 void GtkHost::request_close() {
@@ -340,14 +320,9 @@ std::string GtkHost::run() {
     create_window();
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_widget_show_all(window_);
-    // Should the window never be painted (an unmapped window), the hook still runs.
-    g_timeout_add_seconds(
-        2,
-        +[](gpointer self) -> gboolean {
-            static_cast<GtkHost*>(self)->run_setup_once();
-            return G_SOURCE_REMOVE;
-        },
-        this);
+    // The hook runs before the first frame: the web process starts and the window maps
+    // while the service comes up, and the page's first requests find it answering.
+    if (registration_.setup) registration_.setup(app_);
     gtk_main();
     return {};
 }
