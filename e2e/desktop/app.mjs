@@ -149,6 +149,20 @@ export class App {
     return element;
   }
 
+  // Opens a menu and picks an item. A click that lands while an overlay is still fading
+  // out opens nothing, so the trigger is clicked again until the item shows.
+  async choose(triggerCss, itemCss, text, timeoutMs = 15000) {
+    await until(
+      `the menu item "${text}"`,
+      async () => {
+        await this.click(triggerCss, "", timeoutMs);
+        return this.find(itemCss, text, 3000).catch(() => null);
+      },
+      timeoutMs,
+    );
+    return this.click(itemCss, text, timeoutMs);
+  }
+
   async type(css, value, text = "") {
     const element = await this.find(css, text);
     await this.call("POST", `/element/${element[ELEMENT]}/click`, {});

@@ -163,12 +163,12 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
     await app.type('input[placeholder="基线名称（如：第一版计划）"]', "第一版");
     await app.click(".el-dialog button", "保存");
     await app.toast("基线已保存");
+    await app.gone(".el-dialog", "📐 保存基线");
     await app.find(".top-toolbar .btn-baselines", "(1)");
   });
 
   step("exports the tasks to an Excel file in the downloads folder", async () => {
-    await app.click(".top-toolbar .btn-export");
-    await app.click(".el-dropdown-menu__item", "📗 导出 Excel");
+    await app.choose(".top-toolbar .btn-export", ".el-dropdown-menu__item", "📗 导出 Excel");
     await app.toast("导出成功");
     const file = path.join(home.downloads, "tasks.xlsx");
     const entries = await until(
