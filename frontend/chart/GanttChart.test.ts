@@ -5,6 +5,7 @@ import { create_workspace, WORKSPACE_KEY } from '@workspace/state'
 import { fake_service, make_task } from '@workspace/fixtures'
 import GanttChart from './GanttChart.vue'
 import ScaleControls from './ScaleControls.vue'
+import { print_copy } from './output/print_copy'
 
 vi.mock('@frame/notify', () => ({
   notify_success: vi.fn(),
@@ -208,6 +209,47 @@ describe('GanttChart', () => {
     expect(ws.ganttRef).toBe(wrapper.find('.gantt-container').element)
     wrapper.unmount()
     expect(ws.ganttRef).toBeNull()
+  })
+})
+
+describe('GanttChart with many rows', () => {
+  afterEach(() => {
+    delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth
+    delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight
+  })
+
+  it('draws the rows and arrows near the view, and prints them all', async () => {
+    Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: 1200, configurable: true })
+    Object.defineProperty(HTMLElement.prototype, 'clientHeight', { value: 760, configurable: true })
+    const { ws, wrapper } = setup()
+    ws.show_dependencies = true
+    ws.task_list = Array.from({ length: 200 }, (_, i) =>
+      make_task(i + 1, {
+        name: `T${i + 1}`,
+        start_date: '2024-03-10',
+        end_date: '2024-03-12',
+        dependencies: i > 0 ? [i] : [],
+      }),
+    )
+    await nextTick()
+    const rows = wrapper.findAll('.gantt-row')
+    expect(rows.map((r) => r.attributes('data-row'))).toEqual(
+      Array.from({ length: 25 }, (_, i) => String(i)),
+    )
+    expect(wrapper.find('.gantt-rows').attributes('style')).toContain('padding-bottom: 8750px')
+    // Arrows up to the one leaving row 24 are drawn, that one cut at the
+    // drawn rows' end without its head; the ones further down are not.
+    const paths = wrapper.findAll('path.dep-arrow')
+    expect(paths).toHaveLength(25)
+    expect(paths[23]!.attributes('marker-end')).toBe('url(#arrowhead)')
+    expect(paths[24]!.attributes('marker-end')).toBeUndefined()
+
+    const copy = print_copy(ws.ganttRef!)
+    expect(copy.querySelectorAll('.gantt-row')).toHaveLength(200)
+    expect(copy.querySelectorAll('.gantt-row .bar-label')[199]!.textContent).toBe('T200')
+    expect(copy.querySelectorAll('path.dep-arrow')).toHaveLength(199)
+    expect(copy.querySelector<HTMLElement>('.gantt-rows')!.style.paddingBottom).toBe('')
+    expect(wrapper.findAll('.gantt-row')).toHaveLength(25)
   })
 })
 

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest'
-import { arrow_path, arrow_style, dependency_arrows, format_number } from './arrows'
+import {
+  arrow_path,
+  arrow_points,
+  arrow_style,
+  clip_route,
+  dependency_arrows,
+  format_number,
+  link_path,
+  link_route,
+} from './arrows'
 import { row_geometry } from './rows'
 import { chart_range, make_timeline } from './scale'
 
@@ -122,5 +131,62 @@ describe('format_number', () => {
 
   it('keeps a path free of exponents and minus zero', () => {
     expect(arrow_path(-0, 0, 36, 50, false)).toBe('M 0 0 L 18 0 L 18 50 L 36 50')
+  })
+})
+
+describe('routes cut to a box', () => {
+  // Right 100, down 1000, right 100: 1,200 px long.
+  const route = arrow_points(0, 17, 200, 1017, false)
+  const all = { top: -Infinity, bottom: Infinity, left: -Infinity, right: Infinity }
+
+  it.each([
+    ['whole', all, 'M 0 17 L 100 17 L 100 1017 L 200 1017', 0, true],
+    ['middle of the drop', { ...all, top: 500, bottom: 700 }, 'M 100 500 L 100 700', 583, false],
+    [
+      'lower part',
+      { ...all, top: 900, bottom: 2000 },
+      'M 100 900 L 100 1017 L 200 1017',
+      983,
+      true,
+    ],
+    ['right end', { ...all, left: 150, right: 1000 }, 'M 150 1017 L 200 1017', 1150, true],
+    ['first leg', { ...all, top: 0, bottom: 17, right: 60 }, 'M 0 17 L 60 17', 0, false],
+  ])('%s', (_, box, d, offset, head) => {
+    expect(clip_route(route, box)).toEqual({ d, offset, head })
+  })
+
+  it('is null when the route misses the box or only touches it', () => {
+    expect(clip_route(route, { ...all, top: 1100 })).toBeNull()
+    expect(clip_route(route, { ...all, left: 200 })).toBeNull()
+  })
+
+  const geometry = [
+    { left: 0, width: 500, end_x: 500 },
+    { left: 600, width: 100, end_x: 700 },
+    { left: 100, width: 50, end_x: 150 },
+  ]
+  const link = (from: number, to: number) => ({
+    from,
+    to,
+    stroke: '#6366f1',
+    marker: 'arrowhead' as const,
+  })
+
+  it('cuts a route that turns back above and below only, and keeps loops whole', () => {
+    const far_right = { top: 0, bottom: 1000, left: 5000, right: 6000 }
+    expect(link_route(link(0, 2), geometry, far_right)).toEqual({
+      d: link_path(link(0, 2), geometry),
+      offset: 0,
+      head: true,
+    })
+    expect(link_route(link(0, 1), geometry, far_right)).toBeNull()
+    expect(link_route(link(1, 1), geometry, { ...far_right, top: 60 })?.d).toBe(
+      link_path(link(1, 1), geometry),
+    )
+  })
+
+  it('is null for an unreadable date', () => {
+    const broken = [geometry[0]!, { left: NaN, width: NaN, end_x: NaN }]
+    expect(link_route(link(0, 1), broken, all)).toBeNull()
   })
 })

@@ -39,10 +39,48 @@ export function format_number(n: number): string {
 }
 
 /**
- * Route from (x1, y1) to (x3, y2). A link of a row to itself loops over the
- * bar; a gap of at least 8 px turns down in its middle; a smaller or negative
- * gap runs 18 px past the later end and comes back along the successor's row.
+ * Corners of the route from (x1, y1) to (x3, y2). A link of a row to itself
+ * loops over the bar; a gap of at least 8 px turns down in its middle; a
+ * smaller or negative gap runs 18 px past the later end and comes back along
+ * the successor's row.
  */
+export function arrow_points(
+  x1: number,
+  y1: number,
+  x3: number,
+  y2: number,
+  same_row: boolean,
+): [number, number][] {
+  if (same_row) {
+    const x2 = x1 + LOOP_OUT
+    const ytop = y1 - LOOP_UP
+    const xb = x3 - LOOP_IN
+    return [
+      [x1, y1],
+      [x2, y1],
+      [x2, ytop],
+      [xb, ytop],
+      [xb, y2],
+      [x3, y2],
+    ]
+  }
+  const gap = x3 - x1
+  const x2 = gap >= MIN_GAP ? x1 + gap * 0.5 : Math.max(x1, x3) + TURN_BACK
+  return [
+    [x1, y1],
+    [x2, y1],
+    [x2, y2],
+    [x3, y2],
+  ]
+}
+
+/** "M x y L x y …" through the points. */
+function path_text(points: readonly (readonly [number, number])[]): string {
+  const f = format_number
+  return points.map(([x, y], i) => `${i === 0 ? 'M' : 'L'} ${f(x)} ${f(y)}`).join(' ')
+}
+
+/** The route from (x1, y1) to (x3, y2) as path text (see arrow_points). */
 export function arrow_path(
   x1: number,
   y1: number,
@@ -50,16 +88,83 @@ export function arrow_path(
   y2: number,
   same_row: boolean,
 ): string {
-  const f = format_number
-  if (same_row) {
-    const x2 = x1 + LOOP_OUT
-    const ytop = y1 - LOOP_UP
-    const xb = x3 - LOOP_IN
-    return `M ${f(x1)} ${f(y1)} L ${f(x2)} ${f(y1)} L ${f(x2)} ${f(ytop)} L ${f(xb)} ${f(ytop)} L ${f(xb)} ${f(y2)} L ${f(x3)} ${f(y2)}`
+  return path_text(arrow_points(x1, y1, x3, y2, same_row))
+}
+
+export interface Box {
+  top: number
+  bottom: number
+  left: number
+  right: number
+}
+
+/** The stretch of a route inside a box. */
+export interface ClippedRoute {
+  d: string
+  /** Length of the route before the stretch, to keep the dashes in place. */
+  offset: number
+  /** Whether the stretch ends where the route does, at the arrow's head. */
+  head: boolean
+}
+
+/**
+ * The part of a route inside the box, given that it is one stretch (the
+ * route runs one way along each axis the box limits); null when none is.
+ * Dashes along a long route are costly to draw, so far-off parts are cut.
+ */
+export function clip_route(points: readonly [number, number][], box: Box): ClippedRoute | null {
+  let total = 0
+  let from = Infinity
+  let to = -Infinity
+  for (let k = 1; k < points.length; k++) {
+    const [ax, ay] = points[k - 1]!
+    const [bx, by] = points[k]!
+    const length = Math.hypot(bx - ax, by - ay)
+    // Fraction of the segment inside the box along each axis.
+    let lo = 0
+    let hi = 1
+    for (const [a, b, min, max] of [
+      [ax, bx, box.left, box.right],
+      [ay, by, box.top, box.bottom],
+    ] as const) {
+      if (a === b) {
+        if (a < min || a > max) hi = -1
+        continue
+      }
+      const t1 = (min - a) / (b - a)
+      const t2 = (max - a) / (b - a)
+      lo = Math.max(lo, Math.min(t1, t2))
+      hi = Math.min(hi, Math.max(t1, t2))
+    }
+    if (lo <= hi) {
+      from = Math.min(from, total + lo * length)
+      to = Math.max(to, total + hi * length)
+    }
+    total += length
   }
-  const gap = x3 - x1
-  const x2 = gap >= MIN_GAP ? x1 + gap * 0.5 : Math.max(x1, x3) + TURN_BACK
-  return `M ${f(x1)} ${f(y1)} L ${f(x2)} ${f(y1)} L ${f(x2)} ${f(y2)} L ${f(x3)} ${f(y2)}`
+  if (!(from < to)) return null
+  if (from <= 0 && to >= total) return { d: path_text(points), offset: 0, head: true }
+  const out: [number, number][] = []
+  let walked = 0
+  for (let k = 1; k < points.length; k++) {
+    const [ax, ay] = points[k - 1]!
+    const [bx, by] = points[k]!
+    const length = Math.hypot(bx - ax, by - ay)
+    const at = (s: number): [number, number] => {
+      const t = length === 0 ? 0 : (s - walked) / length
+      return [ax + (bx - ax) * t, ay + (by - ay) * t]
+    }
+    if (out.length === 0 && from <= walked + length) out.push(at(Math.max(from, walked)))
+    if (out.length > 0) {
+      if (to <= walked + length) {
+        out.push(at(to))
+        break
+      }
+      out.push([bx, by])
+    }
+    walked += length
+  }
+  return { d: path_text(out), offset: from, head: to >= total }
 }
 
 /** Stroke and head of an arrow, from its predecessor. */
@@ -114,6 +219,31 @@ export function link_path(link: ArrowLink, geometry: readonly RowGeometry[]): st
   const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
   const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
   return arrow_path(x1, y1, x3, y2, link.from === link.to)
+}
+
+/**
+ * A link's route cut to the box: a route that turns back runs both ways
+ * along x, so it is cut above and below only; a row's loop to itself is
+ * short and kept whole. Null when nothing of it is in the box or a date is
+ * unreadable.
+ */
+export function link_route(
+  link: ArrowLink,
+  geometry: readonly RowGeometry[],
+  box: Box,
+): ClippedRoute | null {
+  const x1 = geometry[link.from]!.end_x
+  const x3 = geometry[link.to]!.left
+  if (!Number.isFinite(x1) || !Number.isFinite(x3)) return null
+  const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
+  const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
+  const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
+  if (link.from === link.to) return { d: path_text(points), offset: 0, head: true }
+  const forward = x3 - x1 >= MIN_GAP
+  return clip_route(
+    points,
+    forward ? box : { top: box.top, bottom: box.bottom, left: -Infinity, right: Infinity },
+  )
 }
 
 /** The arrows with their paths. */

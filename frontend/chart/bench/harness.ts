@@ -52,9 +52,11 @@ async function load(tasks: number, links: number, arrows: boolean): Promise<numb
 
 /** Presses on a row (scrolled into view) to start a move drag. */
 async function drag_start(row: number): Promise<void> {
-  const row_el = document.querySelectorAll<HTMLElement>('.gantt-row')[row]!
   ws.ganttRef!.scrollTop = 36 + 50 * row - 300
+  // The chart draws the rows near the view once it has seen the scroll.
   await painted()
+  await painted()
+  const row_el = document.querySelector<HTMLElement>(`.gantt-row[data-row="${row}"]`)!
   row_el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, clientX: 0, button: 0 }))
   await painted()
 }

@@ -9,6 +9,7 @@
 // the chart's own style sheet, which the print document does not have.
 
 import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
+import { full_copy } from './full_parts'
 
 export const PRINT_HEADER_HEIGHT = 36
 export const PRINT_ROW_HEIGHT = 28
@@ -59,12 +60,13 @@ export function print_arrow_path(d: string): string {
 export const print_rows_height = (rows: number): number => rows * PRINT_ROW_HEIGHT
 
 /**
- * A deep copy of the chart container in its current state, laid out in full
+ * A deep copy of the chart container in its current state, every row and
+ * arrow included (see full_parts), laid out in full
  * (overflow visible, static positioning) and brought to the printed geometry.
  * The live chart is not touched.
  */
 export function print_copy(container: HTMLElement): HTMLElement {
-  const copy = container.cloneNode(true) as HTMLElement
+  const copy = full_copy(container)
   copy.style.overflow = 'visible'
   copy.style.position = 'static'
 

@@ -29,10 +29,13 @@ export function visible_rows(scroll_top: number, view_height: number, count: num
  */
 export function outside_view(container: HTMLElement): (node: Element) => boolean {
   const doc = container.ownerDocument
-  const rows = [...container.querySelectorAll('.gantt-row')]
-  const { first, end } = visible_rows(container.scrollTop, container.clientHeight, rows.length)
-  const dropped = new Set<Element>(rows.slice(end))
-  const emptied = new Set<Element>(rows.slice(0, first))
+  // Rows know their place: the chart leaves rows far from the view out.
+  const rows = [...container.querySelectorAll<HTMLElement>('.gantt-row')]
+  const place = rows.map((row, i) => (row.dataset.row === undefined ? i : Number(row.dataset.row)))
+  const count = Math.max(0, ...place.map((p) => p + 1))
+  const { first, end } = visible_rows(container.scrollTop, container.clientHeight, count)
+  const dropped = new Set<Element>(rows.filter((_, i) => place[i]! >= end))
+  const emptied = new Set<Element>(rows.filter((_, i) => place[i]! < first))
   return (node) => {
     if (dropped.has(node)) return true
     if (node.parentElement && emptied.has(node.parentElement)) return true
