@@ -223,7 +223,7 @@ describe('GanttChart with many rows', () => {
     Object.defineProperty(HTMLElement.prototype, 'clientHeight', { value: 760, configurable: true })
     const { ws, wrapper } = setup()
     ws.show_dependencies = true
-    ws.task_list = Array.from({ length: 200 }, (_, i) =>
+    ws.task_list = Array.from({ length: 300 }, (_, i) =>
       make_task(i + 1, {
         name: `T${i + 1}`,
         start_date: '2024-03-10',
@@ -236,7 +236,7 @@ describe('GanttChart with many rows', () => {
     expect(rows.map((r) => r.attributes('data-row'))).toEqual(
       Array.from({ length: 25 }, (_, i) => String(i)),
     )
-    expect(wrapper.find('.gantt-rows').attributes('style')).toContain('padding-bottom: 8750px')
+    expect(wrapper.find('.gantt-rows').attributes('style')).toContain('padding-bottom: 13750px')
     // Arrows up to the one leaving row 24 are drawn, that one cut at the
     // drawn rows' end without its head; the ones further down are not.
     const paths = wrapper.findAll('path.dep-arrow')
@@ -245,9 +245,9 @@ describe('GanttChart with many rows', () => {
     expect(paths[24]!.attributes('marker-end')).toBeUndefined()
 
     const copy = print_copy(ws.ganttRef!)
-    expect(copy.querySelectorAll('.gantt-row')).toHaveLength(200)
-    expect(copy.querySelectorAll('.gantt-row .bar-label')[199]!.textContent).toBe('T200')
-    expect(copy.querySelectorAll('path.dep-arrow')).toHaveLength(199)
+    expect(copy.querySelectorAll('.gantt-row')).toHaveLength(300)
+    expect(copy.querySelectorAll('.gantt-row .bar-label')[299]!.textContent).toBe('T300')
+    expect(copy.querySelectorAll('path.dep-arrow')).toHaveLength(299)
     expect(copy.querySelector<HTMLElement>('.gantt-rows')!.style.paddingBottom).toBe('')
     expect(wrapper.findAll('.gantt-row')).toHaveLength(25)
   })

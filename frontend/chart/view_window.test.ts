@@ -7,7 +7,8 @@ describe('draw_window', () => {
   it.each([
     // scroll top, left, rows → first, end, left, right
     [0, 0, 2000, 0, 25, 0, 2048], // rows 0..14 in view, 10 more: one block
-    [0, 0, 12, 0, 12, 0, 2048], // fewer rows than a block
+    [0, 0, 210, 0, 25, 0, 2048],
+    [9000, 0, 210, 150, 210, 0, 2048], // the last block is short
     [49_786, 0, 2000, 975, 1025, 0, 2048], // row 995 at the top
     [49_786, 5000, 2000, 975, 1025, 4096, 6656],
     [99_000, 0, 2000, 1950, 2000, 0, 2048], // the last rows
@@ -16,8 +17,9 @@ describe('draw_window', () => {
     expect(draw_window(view(top, left), count)).toEqual({ first, end, left: x0, right: x1 })
   })
 
-  it('draws everything while the view has no size yet', () => {
+  it('draws everything of a small chart, or while the view has no size yet', () => {
     expect(draw_window(view(0, 0, 0, 0), 2000)).toBeNull()
+    expect(draw_window(view(5000), 200)).toBeNull()
   })
 
   it('moves only when the view leaves its margins', () => {

@@ -9,6 +9,8 @@ import type { RowGeometry } from './rows'
 import { ROW_HEIGHT } from './rows'
 import { HEADER_HEIGHT } from './scale'
 
+/** Up to this many rows are all drawn, wherever the view is. */
+export const ALL_ROWS_UP_TO = 200
 /** Rows are drawn in blocks of this many. */
 export const ROW_BLOCK = 25
 /** Rows drawn beyond each edge of the view, at least. */
@@ -37,11 +39,11 @@ export interface DrawWindow {
 }
 
 /**
- * What to draw of `count` rows for a view; null (everything) while the
- * view's size is not known.
+ * What to draw of `count` rows for a view; null (everything) for a small
+ * chart or while the view's size is not known.
  */
 export function draw_window(view: View, count: number): DrawWindow | null {
-  if (view.width <= 0 || view.height <= 0) return null
+  if (count <= ALL_ROWS_UP_TO || view.width <= 0 || view.height <= 0) return null
   const top = view.top - HEADER_HEIGHT
   const first_row = Math.max(0, Math.floor(top / ROW_HEIGHT) - ROW_MARGIN)
   const last_row = Math.ceil((top + view.height) / ROW_HEIGHT) + ROW_MARGIN
