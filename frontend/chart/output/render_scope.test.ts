@@ -48,4 +48,23 @@ describe('outside_view', () => {
     expect([skip(rows[end - 1]!), skip(bar(end - 1))]).toEqual([false, false])
     expect(skip(rows[end]!)).toBe(true)
   })
+
+  it("goes by the rows' places when the chart leaves far rows out", () => {
+    // Rows 10 to 49 drawn, below 360 px of padding.
+    const drawn = Array.from(
+      { length: 40 },
+      (_, k) => `<div class="gantt-row" data-row="${k + 10}"><div class="gantt-bar"></div></div>`,
+    )
+    document.body.innerHTML = `<div class="gantt-container"><div class="gantt-rows">${drawn.join('')}</div></div>`
+    const container = document.querySelector<HTMLElement>('.gantt-container')!
+    Object.defineProperty(container, 'clientHeight', { value: 700 })
+    container.scrollTop = 1000
+    const skip = outside_view(container)
+    const row = (place: number) => container.querySelector(`[data-row="${place}"]`)!
+
+    expect([skip(row(17)), skip(row(17).firstElementChild!)]).toEqual([false, true])
+    expect([skip(row(18)), skip(row(18).firstElementChild!)]).toEqual([false, false])
+    expect(skip(row(34))).toBe(false)
+    expect(skip(row(35))).toBe(true)
+  })
 })
