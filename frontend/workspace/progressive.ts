@@ -12,10 +12,45 @@ export interface FrameScheduler {
   cancel: (handle: number) => void
 }
 
-const animation_frames: FrameScheduler = {
-  request: (callback) => requestAnimationFrame(callback),
-  cancel: (handle) => cancelAnimationFrame(handle),
+/**
+ * Animation frames, except that a request made outside a frame callback waits
+ * one frame more. A frame callback asked for while a list arrives runs before
+ * that frame is painted, so the first chunk would be drawn together with the
+ * first rows and hold back their frame.
+ */
+export function frames_after_paint(
+  request: (callback: () => void) => number = (callback) => requestAnimationFrame(callback),
+  cancel: (handle: number) => void = (handle) => cancelAnimationFrame(handle),
+): FrameScheduler {
+  let in_frame = false
+  let last = 0
+  // Our handle → the frame request currently standing for it.
+  const standing = new Map<number, number>()
+  return {
+    request(callback) {
+      const handle = ++last
+      const run = () => {
+        standing.delete(handle)
+        in_frame = true
+        try {
+          callback()
+        } finally {
+          in_frame = false
+        }
+      }
+      standing.set(handle, request(in_frame ? run : () => standing.set(handle, request(run))))
+      return handle
+    },
+    cancel(handle) {
+      const id = standing.get(handle)
+      if (id === undefined) return
+      standing.delete(handle)
+      cancel(id)
+    },
+  }
 }
+
+const animation_frames = frames_after_paint()
 
 /** How many of `length()` rows to draw now; grows each frame until all are drawn. */
 export function use_progressive_limit(
