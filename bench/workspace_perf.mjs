@@ -3,10 +3,15 @@
 // 3,000 links): the whole page (counters, list and chart) drawn after the
 // task list arrives, and one keystroke in the search box refiltering list and
 // chart. Prints medians against the budgets; exits 1 when one is over.
+// With WORKSPACE_PROFILE=1 the bundle is left unminified and kept, and after
+// the timings a few more arrivals and keystrokes are sampled by the
+// JavaScript profiler, only from the change to the drawn frame: the
+// functions with the most self time are listed, then with all they call, and
+// each sample is written beside the bundle as a .cpuprofile for DevTools.
 //
 // Usage: node bench/workspace_perf.mjs [tasks] [links]
 import { createRequire } from "node:module";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -17,6 +22,7 @@ const e2e = path.resolve(here, "../e2e");
 const TASKS = Number(process.argv[2] ?? 2000);
 const LINKS = Number(process.argv[3] ?? 3000);
 const BUDGET = { interactive: 500, keystroke: 50 };
+const PROFILE = process.env.WORKSPACE_PROFILE === "1";
 
 const from_frontend = createRequire(path.join(frontend, "package.json"));
 const from_e2e = createRequire(path.join(e2e, "package.json"));
@@ -36,6 +42,7 @@ try {
     build: {
       outDir: out,
       emptyOutDir: true,
+      minify: PROFILE ? false : undefined,
       rollupOptions: {
         input: path.join(frontend, "workspace/bench/harness.html"),
       },
@@ -118,6 +125,9 @@ try {
       await page.evaluate(() => window.workspace_bench.settle());
     }
   }
+  if (PROFILE) {
+    await profile_phases(cdp, page, out);
+  }
   await browser.close();
 
   const rows = [
@@ -162,5 +172,73 @@ try {
   );
   process.exitCode = over ? 1 : 0;
 } finally {
-  rmSync(out, { recursive: true, force: true });
+  if (PROFILE) console.log(`(bundle kept in ${out})`);
+  else rmSync(out, { recursive: true, force: true });
+}
+
+async function profile_phases(cdp, page, out) {
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+  const sampled = async (into, fn, arg) => {
+    await cdp.send("Profiler.start");
+    await page.evaluate(fn, arg);
+    const { profile } = await cdp.send("Profiler.stop");
+    into.profiles.push(profile);
+    const by_id = new Map(profile.nodes.map((n) => [n.id, n]));
+    const parent = new Map();
+    for (const n of profile.nodes)
+      for (const c of n.children ?? []) parent.set(c, n.id);
+    const key_of = (n) => {
+      const f = n.callFrame;
+      return `${f.functionName || "(anon)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    };
+    profile.samples.forEach((id, k) => {
+      const ms = (profile.timeDeltas[k] ?? 0) / 1000;
+      const key = key_of(by_id.get(id));
+      into.self.set(key, (into.self.get(key) ?? 0) + ms);
+      const seen = new Set();
+      for (let n = id; n !== undefined; n = parent.get(n)) {
+        const node = by_id.get(n);
+        if (!node.callFrame.url || seen.has(key_of(node))) continue;
+        seen.add(key_of(node));
+        into.total.set(key_of(node), (into.total.get(key_of(node)) ?? 0) + ms);
+      }
+    });
+  };
+  const report = (name, { self, total, profiles }) => {
+    profiles.forEach((p, k) =>
+      writeFileSync(
+        path.join(out, `${name}-${k + 1}.cpuprofile`),
+        JSON.stringify(p),
+      ),
+    );
+    const sum = [...self.values()].reduce((a, b) => a + b, 0);
+    console.log(`profile ${name}: ${sum.toFixed(0)} ms sampled; self time`);
+    for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
+      console.log(`  ${ms.toFixed(1).padStart(8)}  ${key}`);
+    console.log(`profile ${name}: with all they call`);
+    for (const [key, ms] of [...total].sort((a, b) => b[1] - a[1]).slice(0, 40))
+      console.log(`  ${ms.toFixed(1).padStart(8)}  ${key}`);
+  };
+  const settle = () => page.evaluate(() => window.workspace_bench.settle());
+
+  // An empty project first, so the arrival's own emptying costs nothing.
+  const arrival = { self: new Map(), total: new Map(), profiles: [] };
+  for (let k = 0; k < 5; k++) {
+    await page.evaluate(() => window.workspace_bench.load(0, 0));
+    await sampled(arrival, ([t, l]) => window.workspace_bench.load(t, l), [
+      TASKS,
+      LINKS,
+    ]);
+    await settle();
+  }
+  report("arrival", arrival);
+  const strokes = { self: new Map(), total: new Map(), profiles: [] };
+  for (let round = 0; round < 2; round++) {
+    for (const c of ["任", "务", " ", "1", null, null, null, null]) {
+      await sampled(strokes, (ch) => window.workspace_bench.keystroke(ch), c);
+      await settle();
+    }
+  }
+  report("keystrokes", strokes);
 }
