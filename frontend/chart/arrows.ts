@@ -107,12 +107,23 @@ export interface ClippedRoute {
   head: boolean
 }
 
+/** Fractions of a segment from a to b (along one axis) that lie within min…max. */
+function axis_part(a: number, b: number, min: number, max: number): [number, number] {
+  if (a === b) return a < min || a > max ? [1, 0] : [0, 1]
+  const t1 = (min - a) / (b - a)
+  const t2 = (max - a) / (b - a)
+  return [Math.max(0, Math.min(t1, t2)), Math.min(1, Math.max(t1, t2))]
+}
+
 /**
  * The part of a route inside the box, given that it is one stretch (the
  * route runs one way along each axis the box limits); null when none is.
  * Dashes along a long route are costly to draw, so far-off parts are cut.
  */
 export function clip_route(points: readonly [number, number][], box: Box): ClippedRoute | null {
+  const inside = ([x, y]: readonly [number, number]) =>
+    x >= box.left && x <= box.right && y >= box.top && y <= box.bottom
+  if (points.every(inside)) return { d: path_text(points), offset: 0, head: true }
   let total = 0
   let from = Infinity
   let to = -Infinity
@@ -120,22 +131,11 @@ export function clip_route(points: readonly [number, number][], box: Box): Clipp
     const [ax, ay] = points[k - 1]!
     const [bx, by] = points[k]!
     const length = Math.hypot(bx - ax, by - ay)
-    // Fraction of the segment inside the box along each axis.
-    let lo = 0
-    let hi = 1
-    for (const [a, b, min, max] of [
-      [ax, bx, box.left, box.right],
-      [ay, by, box.top, box.bottom],
-    ] as const) {
-      if (a === b) {
-        if (a < min || a > max) hi = -1
-        continue
-      }
-      const t1 = (min - a) / (b - a)
-      const t2 = (max - a) / (b - a)
-      lo = Math.max(lo, Math.min(t1, t2))
-      hi = Math.min(hi, Math.max(t1, t2))
-    }
+    // Fraction of the segment inside the box along x, then along y.
+    let [lo, hi] = axis_part(ax, bx, box.left, box.right)
+    const [lo_y, hi_y] = axis_part(ay, by, box.top, box.bottom)
+    lo = Math.max(lo, lo_y)
+    hi = Math.min(hi, hi_y)
     if (lo <= hi) {
       from = Math.min(from, total + lo * length)
       to = Math.max(to, total + hi * length)

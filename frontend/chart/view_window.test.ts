@@ -6,12 +6,12 @@ const view = (top: number, left = 0, width = 1200, height = 760) => ({ top, left
 describe('draw_window', () => {
   it.each([
     // scroll top, left, rows → first, end, left, right
-    [0, 0, 2000, 0, 25, 0, 2048], // rows 0..14 in view, 10 more: one block
-    [0, 0, 210, 0, 25, 0, 2048],
-    [9000, 0, 210, 150, 210, 0, 2048], // the last block is short
-    [49_786, 0, 2000, 975, 1025, 0, 2048], // row 995 at the top
-    [49_786, 5000, 2000, 975, 1025, 4096, 6656],
-    [99_000, 0, 2000, 1950, 2000, 0, 2048], // the last rows
+    [0, 0, 2000, 0, 25, 0, 1536], // rows 0..14 in view, 10 more: one block
+    [0, 0, 210, 0, 25, 0, 1536],
+    [9000, 0, 210, 150, 210, 0, 1536], // the last block is short
+    [49_786, 0, 2000, 975, 1025, 0, 1536], // row 995 at the top
+    [49_786, 5000, 2000, 975, 1025, 4608, 6656],
+    [99_000, 0, 2000, 1950, 2000, 0, 1536], // the last rows
   ])('top %i, left %i of %i rows: rows %i to %i, x %i to %i', (top, left, count, ...expected) => {
     const [first, end, x0, x1] = expected
     expect(draw_window(view(top, left), count)).toEqual({ first, end, left: x0, right: x1 })
@@ -24,7 +24,7 @@ describe('draw_window', () => {
 
   it('moves only when the view leaves its margins', () => {
     const w = draw_window(view(49_786), 2000)
-    expect(same_window(w, draw_window(view(49_786 + 200, 100), 2000))).toBe(true)
+    expect(same_window(w, draw_window(view(49_786 + 200, 50), 2000))).toBe(true)
     expect(same_window(w, draw_window(view(49_786 + 1000), 2000))).toBe(false)
     expect(same_window(null, null)).toBe(true)
     expect(same_window(w, null)).toBe(false)

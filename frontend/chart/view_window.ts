@@ -16,9 +16,9 @@ export const ROW_BLOCK = 25
 /** Rows drawn beyond each edge of the view, at least. */
 export const ROW_MARGIN = 10
 /** Columns of arrows are drawn in chunks of this many pixels… */
-export const X_CHUNK = 512
+export const X_CHUNK = 256
 /** …reaching at least this far beyond each side of the view. */
-export const X_MARGIN = 400
+export const X_MARGIN = 256
 /** How far an arrow's route and head reach beyond its two bar ends. */
 export const ARROW_REACH = 30
 
