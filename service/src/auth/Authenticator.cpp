@@ -92,26 +92,25 @@ Authenticator::LoginResult Authenticator::login(const std::string& username,
     return result;
 }
 
-Session Authenticator::authenticate(std::string_view authorization) {
+Session Authenticator::authenticate(Connection& connection, std::string_view authorization) {
     constexpr std::string_view kScheme = "Bearer ";
     if (authorization.size() <= kScheme.size() ||
         authorization.substr(0, kScheme.size()) != kScheme) {
         throw ApiError::unauthorized("未登录或登录已过期");
     }
     const std::string hash = token_hash(std::string(authorization.substr(kScheme.size())));
-    auto connection = db_.acquire();
-    SessionStore sessions(*connection);
+    SessionStore sessions(connection);
     auto session = sessions.find(hash);
     if (!session) throw ApiError::unauthorized("未登录或登录已过期");
     const std::int64_t now = now_seconds();
     if (now - session->last_used_at > options_.idle_lifetime.count()) {
-        Transaction tx(*connection);
+        Transaction tx(connection);
         sessions.remove(hash);
         tx.commit();
         throw ApiError::unauthorized("登录已过期，请重新登录");
     }
     if (now - session->last_used_at >= kTouchInterval) {
-        Transaction tx(*connection);
+        Transaction tx(connection);
         sessions.touch(hash, now);
         tx.commit();
         session->last_used_at = now;

@@ -43,9 +43,10 @@ public:
     // Throws ApiError: 400 for a refused login, 429 while throttled.
     LoginResult login(const std::string& username, const std::string& password);
 
-    // The session named by an "Authorization: Bearer ..." header value.
-    // Throws ApiError 401 for a missing, unknown or expired token.
-    Session authenticate(std::string_view authorization);
+    // The session named by an "Authorization: Bearer ..." header value, looked
+    // up on the caller's connection. Throws ApiError 401 for a missing, unknown
+    // or expired token.
+    Session authenticate(Connection& connection, std::string_view authorization);
 
     // Throws ApiError 400 for a wrong old password or an unusable new one.
     // Ends the user's other sessions.

@@ -14,7 +14,7 @@ std::optional<std::int64_t> parse_id(const std::string& text) {
     return value;
 }
 
-SQLite::Database& RequestContext::db() {
+Connection& RequestContext::db() {
     if (!lease_) lease_.emplace(database_.acquire());
     return **lease_;
 }

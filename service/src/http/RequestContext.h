@@ -24,7 +24,7 @@ public:
     httplib::Response& response;
     const Session* session = nullptr;
 
-    SQLite::Database& db();
+    Connection& db();
 
     // The decimal id captured from the path; unknown ids are 404s.
     std::int64_t path_id(const std::string& what) const;

@@ -17,11 +17,13 @@ httplib::Server::Handler Router::wrap(Access access, Handler handler) {
     return [this, access, handler = std::move(handler)](const httplib::Request& request,
                                                         httplib::Response& response) {
         try {
+            RequestContext context(request, response, db_);
             std::optional<Session> session;
             if (access == Access::LoggedIn) {
-                session = auth_.authenticate(request.get_header_value("Authorization"));
+                // The session is read on the connection the handler goes on to use.
+                session =
+                    auth_.authenticate(context.db(), request.get_header_value("Authorization"));
             }
-            RequestContext context(request, response, db_);
             context.session = session ? &*session : nullptr;
             handler(context);
         } catch (const ApiError& error) {

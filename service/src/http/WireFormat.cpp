@@ -1,5 +1,7 @@
 #include "http/WireFormat.h"
 
+#include <charconv>
+
 namespace gantt {
 
 namespace {
@@ -15,11 +17,17 @@ json optional_json(const std::optional<std::int64_t>& value) {
 }
 
 // JSON text of a string. Stored text is valid UTF-8 (bodies are parsed as
-// JSON), so only quotes, backslashes and control characters need escapes.
-void append_string(std::string& out, const std::string& value) {
+// JSON), so only quotes, backslashes and control characters need escapes;
+// the runs between them are copied whole.
+void append_string(std::string& out, std::string_view value) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : value) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(value.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -37,57 +45,121 @@ void append_string(std::string& out, const std::string& value) {
                 out += "\\t";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += kHex[(c >> 4) & 0xf];
-                    out += kHex[c & 0xf];
-                } else {
-                    out += c;
-                }
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xf];
         }
     }
+    out.append(value.data() + run, value.size() - run);
     out += '"';
 }
 
-void append_optional(std::string& out, const std::optional<std::string>& value) {
+// Whether `value` is well-formed UTF-8 with nothing JSON needs escaped, so that
+// the library would write it unchanged between quotes.
+bool is_plain_text(std::string_view value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* const end = p + value.size();
+    const auto continuation = [&](int count, unsigned char low, unsigned char high) {
+        if (end - p <= count || p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= count; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xbf) return false;
+        }
+        p += count + 1;
+        return true;
+    };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\') return false;
+            ++p;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            if (!continuation(1, 0x80, 0xbf)) return false;
+        } else if (c == 0xe0) {
+            if (!continuation(2, 0xa0, 0xbf)) return false;
+        } else if (c == 0xed) {
+            if (!continuation(2, 0x80, 0x9f)) return false;
+        } else if (c >= 0xe1 && c <= 0xef) {
+            if (!continuation(2, 0x80, 0xbf)) return false;
+        } else if (c == 0xf0) {
+            if (!continuation(3, 0x90, 0xbf)) return false;
+        } else if (c >= 0xf1 && c <= 0xf3) {
+            if (!continuation(3, 0x80, 0xbf)) return false;
+        } else if (c == 0xf4) {
+            if (!continuation(3, 0x80, 0x8f)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A string written exactly as reply_json writes it; only text that needs
+// escaping or repair takes the library's slower path.
+void append_library_string(std::string& out, std::string_view value) {
+    if (is_plain_text(value)) {
+        out += '"';
+        out += value;
+        out += '"';
+        return;
+    }
+    out += json(std::string(value)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Appends a literal without measuring it at run time.
+template <std::size_t N>
+void put(std::string& out, const char (&text)[N]) {
+    out.append(text, N - 1);
+}
+
+void append_optional(std::string& out, const std::optional<std::string_view>& value) {
     if (value) {
         append_string(out, *value);
     } else {
-        out += "null";
+        put(out, "null");
     }
 }
 
-void append_task(std::string& out, const Task& task) {
-    out += "{\"id\":";
-    out += std::to_string(task.id);
-    out += ",\"project_id\":";
-    out += std::to_string(task.project_id);
-    out += ",\"name\":";
+void append_integer(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void append_task(std::string& out, const TaskView& task) {
+    put(out, "{\"id\":");
+    append_integer(out, task.id);
+    put(out, ",\"project_id\":");
+    append_integer(out, task.project_id);
+    put(out, ",\"name\":");
     append_string(out, task.name);
-    out += ",\"start_date\":\"";
+    put(out, ",\"start_date\":\"");
     out += task.start_date;  // stored only after validation as YYYY-MM-DD
-    out += "\",\"end_date\":\"";
+    put(out, "\",\"end_date\":\"");
     out += task.end_date;
-    out += "\",\"progress\":";
-    out += std::to_string(task.progress);
-    out += ",\"status\":\"";
+    put(out, "\",\"progress\":");
+    append_integer(out, task.progress);
+    put(out, ",\"status\":\"");
     out += task.status;
-    out += "\",\"notes\":";
+    put(out, "\",\"notes\":");
     append_optional(out, task.notes);
-    out += ",\"is_milestone\":";
+    put(out, ",\"is_milestone\":");
     out += task.is_milestone ? "true" : "false";
-    out += ",\"assignee_id\":";
-    out += task.assignee_id ? std::to_string(*task.assignee_id) : "null";
-    out += ",\"assignee_name\":";
+    put(out, ",\"assignee_id\":");
+    if (task.assignee_id) {
+        append_integer(out, *task.assignee_id);
+    } else {
+        put(out, "null");
+    }
+    put(out, ",\"assignee_name\":");
     append_optional(out, task.assignee_name);
-    out += ",\"color\":";
+    put(out, ",\"color\":");
     append_optional(out, task.color);
-    out += ",\"dependencies\":[";
+    put(out, ",\"dependencies\":[");
     for (std::size_t i = 0; i < task.dependencies.size(); ++i) {
         if (i > 0) out += ',';
-        out += std::to_string(task.dependencies[i]);
+        append_integer(out, task.dependencies[i]);
     }
-    out += "]}";
+    put(out, "]}");
 }
 
 }  // namespace
@@ -138,7 +210,38 @@ std::string tasks_to_wire_text(const std::vector<Task>& tasks) {
     out += '[';
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (i > 0) out += ',';
-        append_task(out, tasks[i]);
+        append_task(out, view_of(tasks[i]));
+    }
+    out += ']';
+    return out;
+}
+
+std::string project_tasks_wire_text(TaskStore store, std::int64_t project_id) {
+    // About 300 bytes a task; one large buffer beats repeated regrowth.
+    std::string out;
+    out.reserve(64 + store.count(project_id) * 320);
+    out += '[';
+    store.visit(project_id, [&out](const TaskView& task) {
+        if (out.size() > 1) out += ',';
+        append_task(out, task);
+    });
+    out += ']';
+    return out;
+}
+
+std::string resources_to_wire_text(const std::vector<Resource>& resources) {
+    std::string out;
+    out.reserve(2 + resources.size() * 64);
+    out += '[';
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        if (i > 0) out += ',';
+        put(out, "{\"id\":");
+        append_integer(out, resources[i].id);
+        put(out, ",\"name\":");
+        append_library_string(out, resources[i].name);
+        put(out, ",\"role\":");
+        append_library_string(out, resources[i].role);
+        out += '}';
     }
     out += ']';
     return out;

@@ -9,11 +9,11 @@
 
 namespace gantt {
 
-void require_project(SQLite::Database& db, std::int64_t project_id) {
+void require_project(Connection& db, std::int64_t project_id) {
     if (!ProjectStore(db).exists(project_id)) throw ApiError::not_found("项目不存在");
 }
 
-void check_task_references(SQLite::Database& db, const Task& task) {
+void check_task_references(Connection& db, const Task& task) {
     const auto& links = task.dependencies;
     if (task.id != 0 && std::find(links.begin(), links.end(), task.id) != links.end()) {
         throw ApiError::bad_request("任务不能以自身为前置任务");

@@ -34,7 +34,7 @@ void register_baseline_routes(Router& router) {
         Transaction tx(context.db());
         require_project(context.db(), baseline.project_id);
         baseline.snapshot_json =
-            tasks_to_wire_text(TaskStore(context.db()).list(baseline.project_id));
+            project_tasks_wire_text(TaskStore(context.db()), baseline.project_id);
         baseline.id = BaselineStore(context.db()).create(baseline);
         tx.commit();
         context.reply_json(

@@ -13,12 +13,9 @@ void register_resource_routes(Router& router) {
         const auto project_id = context.query_id("project_id");
         Transaction tx(context.db(), Transaction::Mode::Read);
         require_project(context.db(), project_id);
-        nlohmann::json resources = nlohmann::json::array();
-        for (const auto& resource : ResourceStore(context.db()).list(project_id)) {
-            resources.push_back(to_wire(resource));
-        }
+        auto text = resources_to_wire_text(ResourceStore(context.db()).list(project_id));
         tx.commit();
-        context.reply_json(resources);
+        context.reply_json_text(std::move(text));
     });
 
     router.post("/api/resources", Router::Access::LoggedIn, [](RequestContext& context) {

@@ -11,7 +11,7 @@ namespace gantt {
 
 namespace {
 
-Task load_task(SQLite::Database& db, std::int64_t id) {
+Task load_task(Connection& db, std::int64_t id) {
     auto task = TaskStore(db).find(id);
     if (!task) throw ApiError::not_found("任务不存在");
     return *task;
@@ -26,7 +26,7 @@ void register_task_routes(Router& router) {
         {
             Transaction tx(context.db(), Transaction::Mode::Read);
             require_project(context.db(), project_id);
-            tasks = tasks_to_wire_text(TaskStore(context.db()).list(project_id));
+            tasks = project_tasks_wire_text(TaskStore(context.db()), project_id);
             tx.commit();
         }
         // The import takes this project when its upload names none.

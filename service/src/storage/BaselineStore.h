@@ -1,17 +1,16 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <vector>
 
 #include "storage/Baseline.h"
+#include "storage/Connection.h"
 
 namespace gantt {
 
 // Saved plan versions. Callers own the transaction.
 class BaselineStore {
 public:
-    explicit BaselineStore(SQLite::Database& db) : db_(db) {}
+    explicit BaselineStore(Connection& db) : db_(db) {}
 
     // Newest first, so the first one is the latest plan version.
     std::vector<Baseline> list(std::int64_t project_id);
@@ -20,7 +19,7 @@ public:
     bool remove(std::int64_t id);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 }  // namespace gantt

@@ -17,10 +17,11 @@ Database::Database(std::filesystem::path file, std::size_t max_connections)
     open_count_ = 1;
 }
 
-std::unique_ptr<SQLite::Database> Database::open_connection() const {
-    auto connection = std::make_unique<SQLite::Database>(
-        file_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX,
-        5000);
+std::unique_ptr<Connection> Database::open_connection() const {
+    // A lease gives one thread the connection at a time, so SQLite's own
+    // per-call locking (a mutex round trip for every column read) is not needed.
+    auto connection = std::make_unique<Connection>(
+        file_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 5000);
     connection->exec("PRAGMA foreign_keys=ON");
     connection->exec("PRAGMA synchronous=FULL");
     connection->exec("PRAGMA cache_size=-32000");  // 32 MB: a large project stays in memory
@@ -48,7 +49,7 @@ ConnectionLease Database::acquire() {
     }
 }
 
-void Database::release(std::unique_ptr<SQLite::Database> connection) {
+void Database::release(std::unique_ptr<Connection> connection) {
     {
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));

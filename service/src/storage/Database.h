@@ -1,12 +1,12 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "storage/Connection.h"
 
 namespace gantt {
 
@@ -15,18 +15,18 @@ class Database;
 // A connection borrowed from the pool; it goes back when the lease ends.
 class ConnectionLease {
 public:
-    ConnectionLease(Database& owner, std::unique_ptr<SQLite::Database> connection)
+    ConnectionLease(Database& owner, std::unique_ptr<Connection> connection)
         : owner_(&owner), connection_(std::move(connection)) {}
     ConnectionLease(ConnectionLease&&) noexcept = default;
     ConnectionLease& operator=(ConnectionLease&&) = delete;
     ~ConnectionLease();
 
-    SQLite::Database& operator*() const { return *connection_; }
-    SQLite::Database* operator->() const { return connection_.get(); }
+    Connection& operator*() const { return *connection_; }
+    Connection* operator->() const { return connection_.get(); }
 
 private:
     Database* owner_;
-    std::unique_ptr<SQLite::Database> connection_;
+    std::unique_ptr<Connection> connection_;
 };
 
 // The service's SQLite file. Every connection runs in WAL mode with
@@ -43,14 +43,14 @@ public:
 private:
     friend class ConnectionLease;
 
-    std::unique_ptr<SQLite::Database> open_connection() const;
-    void release(std::unique_ptr<SQLite::Database> connection);
+    std::unique_ptr<Connection> open_connection() const;
+    void release(std::unique_ptr<Connection> connection);
 
     std::filesystem::path file_;
     std::size_t max_connections_;
     std::mutex mutex_;
     std::condition_variable returned_;
-    std::vector<std::unique_ptr<SQLite::Database>> idle_;
+    std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t open_count_ = 0;
 };
 

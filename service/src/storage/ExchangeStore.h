@@ -1,11 +1,10 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "ExchangeTask.h"
+#include "storage/Connection.h"
 #include "storage/Task.h"
 
 namespace gantt {
@@ -14,7 +13,7 @@ namespace gantt {
 // the transaction, so an import is stored whole or not at all.
 class ExchangeStore {
 public:
-    explicit ExchangeStore(SQLite::Database& db) : db_(db) {}
+    explicit ExchangeStore(Connection& db) : db_(db) {}
 
     // The project's tasks in list order, numbered from 1, links written as those numbers.
     std::vector<exchange::ExchangeTask> export_rows(std::int64_t project_id);
@@ -26,7 +25,7 @@ public:
     std::size_t import_bundle(std::int64_t project_id, const exchange::ExchangeBundle& bundle);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 // Pure part of the export: ids become 序号 in list order; links to tasks not

@@ -87,7 +87,7 @@ int current_schema_version() {
     return static_cast<int>(kSteps.size());
 }
 
-void migrate(SQLite::Database& db) {
+void migrate(Connection& db) {
     const int found = read_version(db);
     if (found > current_schema_version()) {
         throw std::runtime_error("数据库版本 " + std::to_string(found) +

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
+#include "storage/Connection.h"
 
 namespace gantt {
 
@@ -9,6 +9,6 @@ int current_schema_version();
 
 // Applies the missing migration steps, each in its own transaction.
 // A database written by a newer build is refused rather than touched.
-void migrate(SQLite::Database& db);
+void migrate(Connection& db);
 
 }  // namespace gantt

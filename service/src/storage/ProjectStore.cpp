@@ -27,33 +27,33 @@ Project read_project(SQLite::Statement& row) {
 }  // namespace
 
 std::vector<Project> ProjectStore::list() {
-    SQLite::Statement query(db_, std::string(kSelect) + " ORDER BY p.id DESC");
+    auto query = db_.statement(std::string(kSelect) + " ORDER BY p.id DESC");
     std::vector<Project> projects;
-    while (query.executeStep()) projects.push_back(read_project(query));
+    while (query->executeStep()) projects.push_back(read_project(*query));
     return projects;
 }
 
 std::optional<Project> ProjectStore::find(std::int64_t id) {
-    SQLite::Statement query(db_, std::string(kSelect) + " WHERE p.id = ?");
-    query.bind(1, static_cast<int64_t>(id));
-    if (!query.executeStep()) return std::nullopt;
-    return read_project(query);
+    auto query = db_.statement(std::string(kSelect) + " WHERE p.id = ?");
+    query->bind(1, static_cast<int64_t>(id));
+    if (!query->executeStep()) return std::nullopt;
+    return read_project(*query);
 }
 
 bool ProjectStore::exists(std::int64_t id) {
-    SQLite::Statement query(db_, "SELECT 1 FROM projects WHERE id = ?");
-    query.bind(1, static_cast<int64_t>(id));
-    return query.executeStep();
+    auto query = db_.statement("SELECT 1 FROM projects WHERE id = ?");
+    query->bind(1, static_cast<int64_t>(id));
+    return query->executeStep();
 }
 
 Project ProjectStore::create(const Project& project) {
-    SQLite::Statement insert(
-        db_, "INSERT INTO projects (name, description, color, created_at) VALUES (?, ?, ?, ?)");
-    insert.bind(1, project.name);
-    bind_optional(insert, 2, project.description);
-    insert.bind(3, project.color);
-    insert.bind(4, project.created_at);
-    insert.exec();
+    auto insert = db_.statement(
+        "INSERT INTO projects (name, description, color, created_at) VALUES (?, ?, ?, ?)");
+    insert->bind(1, project.name);
+    bind_optional(*insert, 2, project.description);
+    insert->bind(3, project.color);
+    insert->bind(4, project.created_at);
+    insert->exec();
     Project stored = project;
     stored.id = db_.getLastInsertRowid();
     stored.task_count = 0;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <optional>
 #include <vector>
 
+#include "storage/Connection.h"
 #include "storage/Project.h"
 
 namespace gantt {
@@ -12,7 +11,7 @@ namespace gantt {
 // Projects, with their task counts. Callers own the transaction.
 class ProjectStore {
 public:
-    explicit ProjectStore(SQLite::Database& db) : db_(db) {}
+    explicit ProjectStore(Connection& db) : db_(db) {}
 
     // Newest first.
     std::vector<Project> list();
@@ -22,7 +21,7 @@ public:
     Project create(const Project& project);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 }  // namespace gantt

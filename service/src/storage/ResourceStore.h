@@ -1,10 +1,9 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <optional>
 #include <vector>
 
+#include "storage/Connection.h"
 #include "storage/Resource.h"
 
 namespace gantt {
@@ -13,7 +12,7 @@ namespace gantt {
 // ON DELETE SET NULL). Callers own the transaction.
 class ResourceStore {
 public:
-    explicit ResourceStore(SQLite::Database& db) : db_(db) {}
+    explicit ResourceStore(Connection& db) : db_(db) {}
 
     // Creation order.
     std::vector<Resource> list(std::int64_t project_id);
@@ -23,7 +22,7 @@ public:
     bool remove(std::int64_t id);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 }  // namespace gantt

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <optional>
 #include <string>
 
+#include "storage/Connection.h"
 #include "storage/Session.h"
 
 namespace gantt {
@@ -12,7 +11,7 @@ namespace gantt {
 // Sessions are kept by token hash only; the token itself is never stored.
 class SessionStore {
 public:
-    explicit SessionStore(SQLite::Database& db) : db_(db) {}
+    explicit SessionStore(Connection& db) : db_(db) {}
 
     void create(const std::string& token_hash, std::int64_t user_id, std::int64_t now);
     std::optional<Session> find(const std::string& token_hash);
@@ -25,7 +24,7 @@ public:
     void set_last_project(const std::string& token_hash, std::int64_t project_id);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 }  // namespace gantt

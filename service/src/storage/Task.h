@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gantt {
@@ -23,5 +25,41 @@ struct Task {
     std::optional<std::string> color;
     std::vector<std::int64_t> dependencies;  // predecessor ids, in the order given
 };
+
+// A task seen in place, as a list reads it: the text points into the row
+// being read (or into a Task) and is valid only while that lives.
+struct TaskView {
+    std::int64_t id = 0;
+    std::int64_t project_id = 0;
+    std::string_view name;
+    std::string_view start_date;
+    std::string_view end_date;
+    int progress = 0;
+    std::string_view status;
+    std::optional<std::string_view> notes;
+    bool is_milestone = false;
+    std::optional<std::int64_t> assignee_id;
+    std::optional<std::string_view> assignee_name;
+    std::optional<std::string_view> color;
+    std::span<const std::int64_t> dependencies;
+};
+
+inline TaskView view_of(const Task& task) {
+    TaskView view;
+    view.id = task.id;
+    view.project_id = task.project_id;
+    view.name = task.name;
+    view.start_date = task.start_date;
+    view.end_date = task.end_date;
+    view.progress = task.progress;
+    view.status = task.status;
+    if (task.notes) view.notes = *task.notes;
+    view.is_milestone = task.is_milestone;
+    view.assignee_id = task.assignee_id;
+    if (task.assignee_name) view.assignee_name = *task.assignee_name;
+    if (task.color) view.color = *task.color;
+    view.dependencies = task.dependencies;
+    return view;
+}
 
 }  // namespace gantt

@@ -10,10 +10,10 @@ namespace gantt {
 
 namespace {
 
-constexpr const char* kSelect =
+constexpr const char* kFind =
     "SELECT t.id, t.project_id, t.name, t.start_date, t.end_date, t.progress, t.status,"
     " t.notes, t.is_milestone, t.assignee_id, r.name, t.color"
-    " FROM tasks t LEFT JOIN resources r ON r.id = t.assignee_id";
+    " FROM tasks t LEFT JOIN resources r ON r.id = t.assignee_id WHERE t.id = ?";
 
 Task read_task(SQLite::Statement& row) {
     Task task;
@@ -44,6 +44,23 @@ void bind_fields(SQLite::Statement& statement, const Task& task) {
     bind_optional(statement, 9, task.color);
 }
 
+std::string_view text_of(const SQLite::Column& column) {
+    const char* text = column.getText();
+    return {text, static_cast<std::size_t>(column.getBytes())};
+}
+
+std::optional<std::string_view> optional_view(const SQLite::Column& column) {
+    if (column.isNull()) return std::nullopt;
+    return text_of(column);
+}
+
+struct Link {
+    std::int64_t task_id;
+    int position;
+    std::int64_t predecessor_id;
+    auto operator<=>(const Link&) const = default;
+};
+
 }  // namespace
 
 std::int64_t average_percent(std::int64_t sum, std::int64_t count) {
@@ -51,148 +68,187 @@ std::int64_t average_percent(std::int64_t sum, std::int64_t count) {
     return (2 * sum + count) / (2 * count);
 }
 
-TaskStore::TaskStore(SQLite::Database& db) : db_(db) {}
-TaskStore::~TaskStore() = default;
-
-std::vector<Task> TaskStore::list(std::int64_t project_id) {
-    // Resource names come from a small map rather than a join per row, and
-    // links are put in order here rather than by a sort in SQL.
+void TaskStore::visit(std::int64_t project_id, const std::function<void(const TaskView&)>& visit) {
+    // Assignee names come from a small map rather than a join per row; links
+    // are read set-wise, sorted once, and walked alongside the tasks (both by
+    // ascending task id).
     std::unordered_map<std::int64_t, std::string> names;
-    SQLite::Statement people(db_, "SELECT id, name FROM resources WHERE project_id = ?");
-    people.bind(1, static_cast<int64_t>(project_id));
-    while (people.executeStep()) {
-        names.emplace(people.getColumn(0).getInt64(), people.getColumn(1).getString());
+    {
+        auto people = db_.statement("SELECT id, name FROM resources WHERE project_id = ?");
+        people->bind(1, static_cast<int64_t>(project_id));
+        while (people->executeStep()) {
+            names.emplace(people->getColumn(0).getInt64(), people->getColumn(1).getString());
+        }
     }
 
-    std::vector<Task> tasks;
-    std::unordered_map<std::int64_t, std::size_t> index_of;
-    SQLite::Statement query(db_,
-                            "SELECT id, project_id, name, start_date, end_date, progress, status,"
-                            " notes, is_milestone, assignee_id, NULL, color FROM tasks"
-                            " WHERE project_id = ? ORDER BY id");
-    query.bind(1, static_cast<int64_t>(project_id));
-    while (query.executeStep()) {
-        Task task = read_task(query);
+    std::vector<Link> links;
+    {
+        auto query = db_.statement(
+            "SELECT d.task_id, d.position, d.predecessor_id"
+            " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id WHERE t.project_id = ?");
+        query->bind(1, static_cast<int64_t>(project_id));
+        while (query->executeStep()) {
+            links.push_back({query->getColumn(0).getInt64(), query->getColumn(1).getInt(),
+                             query->getColumn(2).getInt64()});
+        }
+    }
+    std::sort(links.begin(), links.end());
+
+    auto query = db_.statement(
+        "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
+        " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
+    query->bind(1, static_cast<int64_t>(project_id));
+    auto next_link = links.cbegin();
+    std::vector<std::int64_t> dependencies;
+    TaskView task;
+    while (query->executeStep()) {
+        task.id = query->getColumn(0).getInt64();
+        task.project_id = query->getColumn(1).getInt64();
+        task.name = text_of(query->getColumn(2));
+        task.start_date = text_of(query->getColumn(3));
+        task.end_date = text_of(query->getColumn(4));
+        task.progress = query->getColumn(5).getInt();
+        task.status = text_of(query->getColumn(6));
+        task.notes = optional_view(query->getColumn(7));
+        task.is_milestone = query->getColumn(8).getInt() != 0;
+        task.assignee_id = optional_integer(query->getColumn(9));
+        task.assignee_name.reset();
         if (task.assignee_id) {
             const auto name = names.find(*task.assignee_id);
             if (name != names.end()) task.assignee_name = name->second;
         }
-        index_of.emplace(task.id, tasks.size());
-        tasks.push_back(std::move(task));
-    }
+        task.color = optional_view(query->getColumn(10));
 
-    std::vector<std::vector<std::pair<int, std::int64_t>>> links(tasks.size());
-    SQLite::Statement query_links(db_,
-                                  "SELECT d.task_id, d.position, d.predecessor_id"
-                                  " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
-                                  " WHERE t.project_id = ?");
-    query_links.bind(1, static_cast<int64_t>(project_id));
-    while (query_links.executeStep()) {
-        const auto found = index_of.find(query_links.getColumn(0).getInt64());
-        if (found == index_of.end()) continue;
-        links[found->second].emplace_back(query_links.getColumn(1).getInt(),
-                                          query_links.getColumn(2).getInt64());
+        while (next_link != links.cend() && next_link->task_id < task.id) ++next_link;
+        dependencies.clear();
+        for (; next_link != links.cend() && next_link->task_id == task.id; ++next_link) {
+            dependencies.push_back(next_link->predecessor_id);
+        }
+        task.dependencies = dependencies;
+        visit(task);
     }
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        auto& entries = links[i];
-        std::sort(entries.begin(), entries.end());
-        tasks[i].dependencies.reserve(entries.size());
-        for (const auto& entry : entries) tasks[i].dependencies.push_back(entry.second);
-    }
+}
+
+std::size_t TaskStore::count(std::int64_t project_id) {
+    auto query = db_.statement("SELECT COUNT(*) FROM tasks WHERE project_id = ?");
+    query->bind(1, static_cast<int64_t>(project_id));
+    query->executeStep();
+    return static_cast<std::size_t>(query->getColumn(0).getInt64());
+}
+
+std::vector<Task> TaskStore::list(std::int64_t project_id) {
+    // Sized first: growing a large vector step by step costs more in fresh
+    // pages than the count costs.
+    std::vector<Task> tasks;
+    tasks.reserve(count(project_id));
+    visit(project_id, [&tasks](const TaskView& view) {
+        Task& task = tasks.emplace_back();
+        task.id = view.id;
+        task.project_id = view.project_id;
+        task.name = view.name;
+        task.start_date = view.start_date;
+        task.end_date = view.end_date;
+        task.progress = view.progress;
+        task.status = view.status;
+        if (view.notes) task.notes.emplace(*view.notes);
+        task.is_milestone = view.is_milestone;
+        task.assignee_id = view.assignee_id;
+        if (view.assignee_name) task.assignee_name.emplace(*view.assignee_name);
+        if (view.color) task.color.emplace(*view.color);
+        task.dependencies.assign(view.dependencies.begin(), view.dependencies.end());
+    });
     return tasks;
 }
 
 std::optional<Task> TaskStore::find(std::int64_t id) {
-    SQLite::Statement query(db_, std::string(kSelect) + " WHERE t.id = ?");
-    query.bind(1, static_cast<int64_t>(id));
-    if (!query.executeStep()) return std::nullopt;
-    Task task = read_task(query);
-    SQLite::Statement links(
-        db_, "SELECT predecessor_id FROM task_dependencies WHERE task_id = ? ORDER BY position");
-    links.bind(1, static_cast<int64_t>(id));
-    while (links.executeStep()) task.dependencies.push_back(links.getColumn(0).getInt64());
+    auto query = db_.statement(kFind);
+    query->bind(1, static_cast<int64_t>(id));
+    if (!query->executeStep()) return std::nullopt;
+    Task task = read_task(*query);
+    auto links = db_.statement(
+        "SELECT predecessor_id FROM task_dependencies WHERE task_id = ? ORDER BY position");
+    links->bind(1, static_cast<int64_t>(id));
+    while (links->executeStep()) task.dependencies.push_back(links->getColumn(0).getInt64());
     return task;
 }
 
 std::int64_t TaskStore::insert(const Task& task) {
-    if (!insert_task_) {
-        insert_task_ = std::make_unique<SQLite::Statement>(
-            db_,
+    {
+        auto statement = db_.statement(
             "INSERT INTO tasks (name, start_date, end_date, progress, status, notes,"
             " is_milestone, assignee_id, color, project_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bind_fields(*statement, task);
+        statement->bind(10, static_cast<int64_t>(task.project_id));
+        statement->exec();
     }
-    insert_task_->reset();
-    bind_fields(*insert_task_, task);
-    insert_task_->bind(10, static_cast<int64_t>(task.project_id));
-    insert_task_->exec();
     const std::int64_t id = db_.getLastInsertRowid();
     if (!task.dependencies.empty()) set_dependencies(id, task.dependencies);
     return id;
 }
 
 void TaskStore::update(const Task& task) {
-    SQLite::Statement statement(
-        db_,
-        "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
-        " notes = ?, is_milestone = ?, assignee_id = ?, color = ? WHERE id = ?");
-    bind_fields(statement, task);
-    statement.bind(10, static_cast<int64_t>(task.id));
-    statement.exec();
+    {
+        auto statement = db_.statement(
+            "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
+            " notes = ?, is_milestone = ?, assignee_id = ?, color = ? WHERE id = ?");
+        bind_fields(*statement, task);
+        statement->bind(10, static_cast<int64_t>(task.id));
+        statement->exec();
+    }
     set_dependencies(task.id, task.dependencies);
 }
 
 void TaskStore::set_dependencies(std::int64_t task_id,
                                  const std::vector<std::int64_t>& predecessors) {
-    SQLite::Statement clear(db_, "DELETE FROM task_dependencies WHERE task_id = ?");
-    clear.bind(1, static_cast<int64_t>(task_id));
-    clear.exec();
-    if (!insert_link_) {
-        insert_link_ = std::make_unique<SQLite::Statement>(
-            db_,
-            "INSERT INTO task_dependencies (task_id, predecessor_id, position) VALUES (?, ?, ?)");
+    {
+        auto clear = db_.statement("DELETE FROM task_dependencies WHERE task_id = ?");
+        clear->bind(1, static_cast<int64_t>(task_id));
+        clear->exec();
     }
+    auto insert = db_.statement(
+        "INSERT INTO task_dependencies (task_id, predecessor_id, position) VALUES (?, ?, ?)");
     std::unordered_set<std::int64_t> seen;
     int position = 0;
     for (const std::int64_t predecessor : predecessors) {
         if (!seen.insert(predecessor).second) continue;
-        insert_link_->reset();
-        insert_link_->bind(1, static_cast<int64_t>(task_id));
-        insert_link_->bind(2, static_cast<int64_t>(predecessor));
-        insert_link_->bind(3, position++);
-        insert_link_->exec();
+        insert->reset();
+        insert->bind(1, static_cast<int64_t>(task_id));
+        insert->bind(2, static_cast<int64_t>(predecessor));
+        insert->bind(3, position++);
+        insert->exec();
     }
 }
 
 bool TaskStore::remove(std::int64_t id) {
-    SQLite::Statement statement(db_, "DELETE FROM tasks WHERE id = ?");
-    statement.bind(1, static_cast<int64_t>(id));
-    return statement.exec() > 0;
+    auto statement = db_.statement("DELETE FROM tasks WHERE id = ?");
+    statement->bind(1, static_cast<int64_t>(id));
+    return statement->exec() > 0;
 }
 
 std::optional<std::int64_t> TaskStore::first_outside_project(std::int64_t project_id,
                                                              const std::vector<std::int64_t>& ids) {
-    SQLite::Statement query(db_, "SELECT 1 FROM tasks WHERE id = ? AND project_id = ?");
+    auto query = db_.statement("SELECT 1 FROM tasks WHERE id = ? AND project_id = ?");
     for (const std::int64_t id : ids) {
-        query.reset();
-        query.bind(1, static_cast<int64_t>(id));
-        query.bind(2, static_cast<int64_t>(project_id));
-        if (!query.executeStep()) return id;
+        query->reset();
+        query->bind(1, static_cast<int64_t>(id));
+        query->bind(2, static_cast<int64_t>(project_id));
+        if (!query->executeStep()) return id;
     }
     return std::nullopt;
 }
 
 TaskSummary TaskStore::summarize(std::int64_t project_id) {
-    SQLite::Statement query(db_,
-                            "SELECT COUNT(*), COALESCE(SUM(status = 'completed'), 0),"
-                            " COALESCE(SUM(status = 'in_progress'), 0), COALESCE(SUM(progress), 0)"
-                            " FROM tasks WHERE project_id = ?");
-    query.bind(1, static_cast<int64_t>(project_id));
-    query.executeStep();
+    auto query = db_.statement(
+        "SELECT COUNT(*), COALESCE(SUM(status = 'completed'), 0),"
+        " COALESCE(SUM(status = 'in_progress'), 0), COALESCE(SUM(progress), 0)"
+        " FROM tasks WHERE project_id = ?");
+    query->bind(1, static_cast<int64_t>(project_id));
+    query->executeStep();
     TaskSummary summary;
-    summary.total = query.getColumn(0).getInt64();
-    summary.completed = query.getColumn(1).getInt64();
-    summary.in_progress = query.getColumn(2).getInt64();
-    summary.avg_progress = average_percent(query.getColumn(3).getInt64(), summary.total);
+    summary.total = query->getColumn(0).getInt64();
+    summary.completed = query->getColumn(1).getInt64();
+    summary.in_progress = query->getColumn(2).getInt64();
+    summary.avg_progress = average_percent(query->getColumn(3).getInt64(), summary.total);
     return summary;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
-#include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "storage/Connection.h"
 #include "storage/Task.h"
 
 namespace gantt {
@@ -25,12 +23,16 @@ std::int64_t average_percent(std::int64_t sum, std::int64_t count);
 // transaction, so several calls can form one unit of work (an import, say).
 class TaskStore {
 public:
-    explicit TaskStore(SQLite::Database& db);
-    ~TaskStore();
+    explicit TaskStore(Connection& db) : db_(db) {}
 
     // The project's tasks in list order (creation order), with assignee names
     // and dependencies.
     std::vector<Task> list(std::int64_t project_id);
+    // The same tasks in the same order, each seen in place during `visit`:
+    // nothing is copied, for lists too large to build as records.
+    void visit(std::int64_t project_id, const std::function<void(const TaskView&)>& visit);
+    // How many tasks the project has, for sizing buffers before a list.
+    std::size_t count(std::int64_t project_id);
     std::optional<Task> find(std::int64_t id);
 
     // Stores a new task with its dependencies and answers its id; `id` and
@@ -50,9 +52,7 @@ public:
     TaskSummary summarize(std::int64_t project_id);
 
 private:
-    SQLite::Database& db_;
-    std::unique_ptr<SQLite::Statement> insert_task_;
-    std::unique_ptr<SQLite::Statement> insert_link_;
+    Connection& db_;
 };
 
 }  // namespace gantt

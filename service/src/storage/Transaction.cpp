@@ -2,21 +2,21 @@
 
 namespace gantt {
 
-Transaction::Transaction(SQLite::Database& db, Mode mode) : db_(db) {
-    db_.exec(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+Transaction::Transaction(Connection& db, Mode mode) : db_(db) {
+    db_.statement(mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")->exec();
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     try {
-        db_.exec("ROLLBACK");
+        db_.statement("ROLLBACK")->exec();
     } catch (...) {
         // The connection reports the failure on its next use; nothing to add here.
     }
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.statement("COMMIT")->exec();
     open_ = false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
+#include "storage/Connection.h"
 
 namespace gantt {
 
@@ -11,7 +11,7 @@ class Transaction {
 public:
     enum class Mode { Read, Write };
 
-    explicit Transaction(SQLite::Database& db, Mode mode = Mode::Write);
+    explicit Transaction(Connection& db, Mode mode = Mode::Write);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -19,7 +19,7 @@ public:
     void commit();
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
     bool open_ = true;
 };
 

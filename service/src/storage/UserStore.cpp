@@ -15,34 +15,33 @@ std::optional<User> read_user(SQLite::Statement& query) {
 }  // namespace
 
 std::optional<User> UserStore::find_by_name(const std::string& username) {
-    SQLite::Statement query(db_,
-                            "SELECT id, username, password_hash FROM users WHERE username = ?");
-    query.bind(1, username);
-    return read_user(query);
+    auto query = db_.statement("SELECT id, username, password_hash FROM users WHERE username = ?");
+    query->bind(1, username);
+    return read_user(*query);
 }
 
 std::optional<User> UserStore::find(std::int64_t id) {
-    SQLite::Statement query(db_, "SELECT id, username, password_hash FROM users WHERE id = ?");
-    query.bind(1, static_cast<int64_t>(id));
-    return read_user(query);
+    auto query = db_.statement("SELECT id, username, password_hash FROM users WHERE id = ?");
+    query->bind(1, static_cast<int64_t>(id));
+    return read_user(*query);
 }
 
 std::int64_t UserStore::create(const std::string& username, const std::string& password_hash,
                                const std::string& created_at) {
-    SQLite::Statement insert(
-        db_, "INSERT INTO users (username, password_hash, created_at) VALUES (?, ?, ?)");
-    insert.bind(1, username);
-    insert.bind(2, password_hash);
-    insert.bind(3, created_at);
-    insert.exec();
+    auto insert =
+        db_.statement("INSERT INTO users (username, password_hash, created_at) VALUES (?, ?, ?)");
+    insert->bind(1, username);
+    insert->bind(2, password_hash);
+    insert->bind(3, created_at);
+    insert->exec();
     return db_.getLastInsertRowid();
 }
 
 void UserStore::set_password_hash(std::int64_t id, const std::string& password_hash) {
-    SQLite::Statement update(db_, "UPDATE users SET password_hash = ? WHERE id = ?");
-    update.bind(1, password_hash);
-    update.bind(2, static_cast<int64_t>(id));
-    update.exec();
+    auto update = db_.statement("UPDATE users SET password_hash = ? WHERE id = ?");
+    update->bind(1, password_hash);
+    update->bind(2, static_cast<int64_t>(id));
+    update->exec();
 }
 
 }  // namespace gantt

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-
 #include <optional>
 #include <string>
 
+#include "storage/Connection.h"
 #include "storage/User.h"
 
 namespace gantt {
 
 class UserStore {
 public:
-    explicit UserStore(SQLite::Database& db) : db_(db) {}
+    explicit UserStore(Connection& db) : db_(db) {}
 
     std::optional<User> find_by_name(const std::string& username);
     std::optional<User> find(std::int64_t id);
@@ -20,7 +19,7 @@ public:
     void set_password_hash(std::int64_t id, const std::string& password_hash);
 
 private:
-    SQLite::Database& db_;
+    Connection& db_;
 };
 
 }  // namespace gantt

@@ -1,0 +1,168 @@
+// List replies written as text (the task list straight from the rows), and
+// the per-connection statement cache the reads rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestService.h"
+#include "http/WireFormat.h"
+#include "storage/Database.h"
+#include "storage/ProjectStore.h"
+#include "storage/ResourceStore.h"
+#include "storage/TaskStore.h"
+#include "storage/Transaction.h"
+
+namespace gantt {
+namespace {
+
+class ListReadsTest : public ::testing::Test {
+protected:
+    std::int64_t add_project() {
+        Project project;
+        project.name = "项目";
+        project.color = "#6366f1";
+        project.created_at = "2024-01-01T00:00:00Z";
+        return ProjectStore(*connection_).create(project).id;
+    }
+
+    static Task task_of(std::int64_t project_id, std::string name) {
+        Task task;
+        task.project_id = project_id;
+        task.name = std::move(name);
+        task.start_date = "2024-03-01";
+        task.end_date = "2024-03-02";
+        return task;
+    }
+
+    test::TempDir dir_;
+    Database db_{dir_.path() / "gantt.db"};
+    ConnectionLease connection_ = db_.acquire();
+};
+
+// Text with every kind of character the writer treats specially, notes,
+// assignees, colours and links given out of id order (with a repeat), beside
+// another project's task and link that must not appear. The expected text is
+// what the record-building writer produced before the list was streamed.
+TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
+    const auto project = add_project();
+    const auto other = add_project();
+    const auto member =
+        ResourceStore(*connection_).create({0, project, "成员 \"甲\"\\", "工程师"}).id;
+    TaskStore tasks(*connection_);
+
+    Task awkward = task_of(project,
+                           "引号\" 反斜杠\\ 换行\n 回车\r 制表\t 控制\x01\b\f\x1f\x7f"
+                           " 表情😀 </script> é");
+    awkward.notes = awkward.name;
+    awkward.end_date = "2024-02-28";
+    awkward.is_milestone = true;
+    awkward.progress = 100;
+    awkward.status = "completed";
+    const auto a = tasks.insert(awkward);
+    const auto outside = tasks.insert(task_of(other, "其他项目"));
+
+    Task assigned = task_of(project, "");
+    assigned.start_date = "2024-03-02";
+    assigned.end_date = "2024-03-05";
+    assigned.notes = "";
+    assigned.progress = 7;
+    assigned.status = "in_progress";
+    assigned.assignee_id = member;
+    assigned.color = "#10b981";
+    assigned.dependencies = {a, a};
+    const auto b = tasks.insert(assigned);
+
+    Task linked = task_of(project, "C");
+    linked.start_date = linked.end_date = "2024-03-06";
+    linked.status = "delayed";
+    linked.dependencies = {b, a};
+    tasks.insert(linked);
+    Task outside_linked = task_of(other, "其他");
+    outside_linked.dependencies = {outside};
+    tasks.insert(outside_linked);
+
+    const std::string expected =
+        R"([{"id":1,"project_id":1,"name":"引号\" 反斜杠\\ 换行\n 回车\r 制表\t 控制\u0001\u0008\u000c\u001f)"
+        "\x7f"
+        R"( 表情😀 </script> é","start_date":"2024-03-01","end_date":"2024-02-28","progress":100,"status":"completed","notes":"引号\" 反斜杠\\ 换行\n 回车\r 制表\t 控制\u0001\u0008\u000c\u001f)"
+        "\x7f"
+        R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[])"
+        R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1])"
+        R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1]}])";
+    EXPECT_EQ(tasks_to_wire_text(tasks.list(project)), expected);
+    EXPECT_EQ(project_tasks_wire_text(tasks, project), expected);
+    EXPECT_EQ(project_tasks_wire_text(tasks, add_project()), "[]");
+}
+
+// The resource list used to be built as library JSON; its text must not change,
+// whatever the stored names hold (text from imports included).
+TEST(ResourceListText, MatchesTheLibraryWriterForAnyText) {
+    const std::vector<std::string> texts = {"成员",
+                                            "",
+                                            "引号\" 反斜杠\\ </script>",
+                                            "控制\b\f\n\r\t\x01\x1f\x7f",
+                                            "表情😀 é",
+                                            "坏\xff字节",
+                                            "截断\xe6\x88",
+                                            "过长\xc0\xaf",
+                                            "代理\xed\xa0\x80",
+                                            "越界\xf4\x90\x80\x80",
+                                            "孤立\x80",
+                                            "四字节\xf0\x9f\x98"};
+    std::vector<Resource> resources;
+    nlohmann::json library = nlohmann::json::array();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        resources.push_back(
+            {static_cast<std::int64_t>(i * 1000 + 1), 7, texts[i], texts[texts.size() - 1 - i]});
+        library.push_back(to_wire(resources.back()));
+    }
+    const auto dump = [](const nlohmann::json& value) {
+        return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    EXPECT_EQ(resources_to_wire_text(resources), dump(library));
+    EXPECT_EQ(resources_to_wire_text({}), dump(nlohmann::json::array()));
+}
+
+TEST_F(ListReadsTest, NestedUseOfOneStatementTextGetsItsOwnStatement) {
+    const char* sql = "SELECT value FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY value";
+    std::string seen;
+    auto outer = connection_->statement(sql);
+    while (outer->executeStep()) {
+        seen += std::to_string(outer->getColumn(0).getInt()) + ":";
+        auto inner = connection_->statement(sql);
+        while (inner->executeStep()) seen += std::to_string(inner->getColumn(0).getInt());
+        seen += ' ';
+    }
+    EXPECT_EQ(seen, "1:12 2:12 ");
+}
+
+// A statement given back mid-result must not keep its read snapshot (later
+// reads would miss other connections' writes) nor its bound values.
+TEST_F(ListReadsTest, ReturnedStatementKeepsNoSnapshotAndNoBindings) {
+    const auto project = add_project();
+    const char* count = "SELECT COUNT(*) FROM tasks WHERE project_id = ?";
+    const char* names = "SELECT name FROM tasks WHERE project_id = ?";
+    TaskStore(*connection_).insert(task_of(project, "一"));
+    TaskStore(*connection_).insert(task_of(project, "二"));
+    {
+        auto partly_read = connection_->statement(names);
+        partly_read->bind(1, static_cast<int64_t>(project));
+        ASSERT_TRUE(partly_read->executeStep());
+    }
+    {
+        auto writer = db_.acquire();
+        Transaction tx(*writer);
+        TaskStore(*writer).insert(task_of(project, "三"));
+        tx.commit();
+    }
+    auto counted = connection_->statement(count);
+    counted->bind(1, static_cast<int64_t>(project));
+    ASSERT_TRUE(counted->executeStep());
+    EXPECT_EQ(counted->getColumn(0).getInt(), 3);
+
+    auto unbound = connection_->statement(names);
+    EXPECT_FALSE(unbound->executeStep());  // project_id = NULL matches nothing
+}
+
+}  // namespace
+}  // namespace gantt
