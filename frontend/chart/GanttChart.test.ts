@@ -218,7 +218,7 @@ describe('GanttChart with many rows', () => {
     delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight
   })
 
-  it('draws the rows and arrows near the view, and prints them all', async () => {
+  it('draws the rows, arrows and header cells near the view, and prints them all', async () => {
     Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: 1200, configurable: true })
     Object.defineProperty(HTMLElement.prototype, 'clientHeight', { value: 760, configurable: true })
     const { ws, wrapper } = setup()
@@ -226,8 +226,9 @@ describe('GanttChart with many rows', () => {
     ws.task_list = Array.from({ length: 300 }, (_, i) =>
       make_task(i + 1, {
         name: `T${i + 1}`,
-        start_date: '2024-03-10',
-        end_date: '2024-03-12',
+        // A day apart: the header runs far beyond the view.
+        start_date: new Date(Date.UTC(2024, 2, 10 + i)).toISOString().slice(0, 10),
+        end_date: new Date(Date.UTC(2024, 2, 12 + i)).toISOString().slice(0, 10),
         dependencies: i > 0 ? [i] : [],
       }),
     )
@@ -244,7 +245,11 @@ describe('GanttChart with many rows', () => {
     expect(paths[23]!.attributes('marker-end')).toBe('url(#arrowhead)')
     expect(paths[24]!.attributes('marker-end')).toBeUndefined()
 
+    // Week scale, 36 px columns: the cells of the first 1,536 px.
+    expect(wrapper.findAll('.gantt-header-cell')).toHaveLength(43)
+
     const copy = print_copy(ws.ganttRef!)
+    expect(copy.querySelectorAll('.gantt-header-cell')).toHaveLength(2 + 302 + 5)
     expect(copy.querySelectorAll('.gantt-row')).toHaveLength(300)
     expect(copy.querySelectorAll('.gantt-row .bar-label')[299]!.textContent).toBe('T300')
     expect(copy.querySelectorAll('path.dep-arrow')).toHaveLength(299)

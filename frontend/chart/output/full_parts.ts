@@ -1,9 +1,11 @@
-// The chart draws only the rows and arrows near its view. For the printout,
-// which copies the chart's markup, it hands over its rows and its arrow
-// overlay drawn in full; the copy takes them in place of the drawn ones.
+// The chart draws only the rows, arrows and header cells near its view. For
+// the printout, which copies the chart's markup, it hands over its header,
+// rows and arrow overlay drawn in full; the copy takes them in place of the
+// drawn ones.
 
-/** The rows (`.gantt-rows`) and the arrow overlay drawn in full, or null. */
+/** The header band, the rows (`.gantt-rows`) and the arrow overlay drawn in full. */
 export interface FullParts {
+  header: Element | null
   rows: Element | null
   arrows: Element | null
 }
@@ -19,8 +21,8 @@ export function provide_full_parts(container: Element, provider: Provider | null
 }
 
 /**
- * A deep copy of the container in which the drawn rows and arrow overlay are
- * replaced by the full ones, where its chart provides them.
+ * A deep copy of the container in which the drawn header, rows and arrow
+ * overlay are replaced by the full ones, where its chart provides them.
  */
 export function full_copy(container: HTMLElement): HTMLElement {
   const copy = container.cloneNode(true) as HTMLElement
@@ -30,6 +32,7 @@ export function full_copy(container: HTMLElement): HTMLElement {
     const drawn = copy.querySelector(selector)
     if (drawn && part) drawn.replaceWith(part)
   }
+  swap('.gantt-header', full.header)
   swap('.gantt-rows', full.rows)
   swap('svg.dependency-svg', full.arrows)
   return copy
