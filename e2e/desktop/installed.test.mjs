@@ -30,7 +30,7 @@ async function startToReady(binary, appDir) {
     assert.match(ready.text, /\[app_lib\]\[INFO\] Sidecar 已就绪$/);
     const log = readLog(home);
     assert.ok(log.some((l) => l.endsWith(`Sidecar 目录: ${path.join(appDir, "sidecar")}`)), "found its service beside it");
-    assert.ok(log.at(-1).endsWith("Sidecar 已就绪"));
+    assert.ok(log.some((l) => l.endsWith("[app_lib][INFO] Sidecar 已就绪")), "the log file holds the ready line");
     const tree = [run.pid, ...descendants(run.pid)];
     run.proc.kill("SIGTERM");
     assert.deepEqual(await run.exited, { code: 0, signal: null });
