@@ -24,8 +24,9 @@ const pngSize = (file) => {
 // closes it the way the system asks a program to close.
 async function startToReady(binary, appDir) {
   const home = makeHome();
+  let run;
   try {
-    const run = launch({ exe: binary, root: home.root, env: home.env });
+    run = launch({ exe: binary, root: home.root, env: home.env });
     const ready = await run.line("Sidecar 已就绪", 20000);
     assert.match(ready.text, /\[app_lib\]\[INFO\] Sidecar 已就绪$/);
     const log = readLog(home);
@@ -37,6 +38,16 @@ async function startToReady(binary, appDir) {
     await until("the installed app's processes to end", () => tree.every(isGone), 10000);
     return ready.ms;
   } finally {
+    // After a failed check the app would keep the test process alive.
+    if (run && !isGone(run.pid)) {
+      for (const pid of [run.pid, ...descendants(run.pid)]) {
+        try {
+          process.kill(pid, "SIGKILL");
+        } catch {
+          // already ended
+        }
+      }
+    }
     home.remove();
   }
 }
