@@ -153,10 +153,9 @@ it(`PNG export of a ${TASKS}-task chart in a ${AREA.width} × ${AREA.height} are
     localStorage.setItem("gantt_project_color", p.color);
   }, project);
   await page.goto(`${WEB}/tasks`);
-  await page
-    .locator(".gantt-container .gantt-row")
-    .nth(TASKS - 1)
-    .waitFor({ state: "attached" });
+  // A long chart draws only the rows near its view: wait for the data and the first row.
+  await page.locator(".task-count", { hasText: `${TASKS} / ${TASKS}` }).waitFor();
+  await page.locator(".gantt-container .gantt-row").first().waitFor();
   await fit_chart_area(page);
   await page.getByRole("button", { name: "🔗 显示依赖" }).click();
 
