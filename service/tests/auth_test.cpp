@@ -15,6 +15,10 @@ struct TokenCase {
     const char* authorization;  // nullptr: no header
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UnauthorizedTest : public ApiTest, public ::testing::WithParamInterface<TokenCase> {};
 
 TEST_P(UnauthorizedTest, DataRoutesAnswer401WithADetail) {

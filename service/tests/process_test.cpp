@@ -52,6 +52,10 @@ struct CommandLineCase {
     std::vector<std::string> arguments;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CommandLineErrorTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineErrorTest, ExitsWithCode2AndAMessage) {

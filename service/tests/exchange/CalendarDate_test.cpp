@@ -10,6 +10,10 @@ struct LooseCase {
     const char* expected;  // nullptr: refused
 };
 
+void PrintTo(const LooseCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class LooseDateTest : public ::testing::TestWithParam<LooseCase> {};
 
 TEST_P(LooseDateTest, ParsesRealDaysOnly) {
@@ -45,6 +49,10 @@ struct SerialCase {
     bool date1904;
     const char* expected;
 };
+
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << c.serial << (c.date1904 ? " (1904)" : "");
+}
 
 class SerialDateTest : public ::testing::TestWithParam<SerialCase> {};
 

@@ -195,6 +195,10 @@ struct BadFile {
     const char* detail;  // nullptr: any detail
 };
 
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const BadFile kBadFiles[] = {
     {"empty", [] { return std::string(); }, 400, "文件为空"},
     {"truncated_zip",

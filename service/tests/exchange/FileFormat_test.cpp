@@ -17,6 +17,10 @@ struct FormatCase {
     const char* detail;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string random_bytes(size_t n) {
     std::mt19937 rng(7);
     std::string s(n, '\0');

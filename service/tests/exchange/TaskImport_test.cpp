@@ -69,6 +69,10 @@ struct BadCase {
     const char* detail;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TaskImportErrorTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(TaskImportErrorTest, NamesRowAndColumn) {

@@ -146,6 +146,10 @@ struct HostileCase {
     const char* detail;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string zeros_sheet(size_t bytes) {
     auto b = ArchiveBuilder::workbook("");
     b.entries["xl/worksheets/sheet1.xml"] = std::string(bytes, '\0');
