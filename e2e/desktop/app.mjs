@@ -149,18 +149,32 @@ export class App {
     return element;
   }
 
-  // Opens a menu and picks an item. A click that lands while an overlay is still fading
-  // out opens nothing, so the trigger is clicked again until the item shows.
+  // Opens a menu and picks an item. A click can be lost while an overlay or a toast
+  // still covers the trigger, so the trigger is clicked again while the item stays
+  // hidden, and the item again while the menu stays open.
   async choose(triggerCss, itemCss, text, timeoutMs = 15000) {
+    const shown = () =>
+      this.execute(
+        `const [css, text] = arguments;
+         return [...document.querySelectorAll(css)].some((e) => e.getClientRects().length > 0 &&
+           getComputedStyle(e).visibility !== 'hidden' && e.textContent.includes(text));`,
+        [itemCss, text],
+      );
     await until(
-      `the menu item "${text}"`,
+      `the menu item "${text}" to be picked`,
       async () => {
-        await this.click(triggerCss, "", timeoutMs);
-        return this.find(itemCss, text, 3000).catch(() => null);
+        if (!(await shown())) {
+          await this.click(triggerCss, "", timeoutMs);
+          if (!(await this.find(itemCss, text, 3000).catch(() => null))) return false;
+        }
+        await this.click(itemCss, text, timeoutMs);
+        return this.gone(itemCss, text, 3000).then(
+          () => true,
+          () => false,
+        );
       },
       timeoutMs,
     );
-    return this.click(itemCss, text, timeoutMs);
   }
 
   async type(css, value, text = "") {

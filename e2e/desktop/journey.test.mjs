@@ -164,6 +164,8 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
     await app.click(".el-dialog button", "保存");
     await app.toast("基线已保存");
     await app.gone(".el-dialog", "📐 保存基线");
+    // The toast sits over the toolbar until it fades.
+    await app.gone(".el-message", "基线已保存");
     await app.find(".top-toolbar .btn-baselines", "(1)");
   });
 
