@@ -89,7 +89,6 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
         R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[])"
         R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1])"
         R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1]}])";
-    EXPECT_EQ(tasks_to_wire_text(tasks.list(project)), expected);
     EXPECT_EQ(project_tasks_wire_text(tasks, project), expected);
     EXPECT_EQ(project_tasks_wire_text(tasks, add_project()), "[]");
 }

@@ -204,18 +204,6 @@ json to_wire(const TaskSummary& summary) {
                 {"avg_progress", summary.avg_progress}};
 }
 
-std::string tasks_to_wire_text(const std::vector<Task>& tasks) {
-    std::string out;
-    out.reserve(64 + tasks.size() * 320);
-    out += '[';
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (i > 0) out += ',';
-        append_task(out, view_of(tasks[i]));
-    }
-    out += ']';
-    return out;
-}
-
 std::string project_tasks_wire_text(TaskStore store, std::int64_t project_id) {
     // About 300 bytes a task; one large buffer beats repeated regrowth.
     std::string out;

@@ -20,9 +20,8 @@ nlohmann::json to_wire(const Resource& resource);
 nlohmann::json to_wire(const User& user);
 nlohmann::json to_wire(const TaskSummary& summary);
 
-// A JSON array of task records, written directly: large projects list fast.
-std::string tasks_to_wire_text(const std::vector<Task>& tasks);
-// The same text for a project's tasks as stored, written straight from the rows.
+// A JSON array of a project's task records, written straight from the rows: large
+// projects list fast.
 std::string project_tasks_wire_text(TaskStore store, std::int64_t project_id);
 // The same text as an array of to_wire(resource) sent with reply_json, written directly.
 std::string resources_to_wire_text(const std::vector<Resource>& resources);

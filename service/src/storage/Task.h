@@ -44,22 +44,4 @@ struct TaskView {
     std::span<const std::int64_t> dependencies;
 };
 
-inline TaskView view_of(const Task& task) {
-    TaskView view;
-    view.id = task.id;
-    view.project_id = task.project_id;
-    view.name = task.name;
-    view.start_date = task.start_date;
-    view.end_date = task.end_date;
-    view.progress = task.progress;
-    view.status = task.status;
-    if (task.notes) view.notes = *task.notes;
-    view.is_milestone = task.is_milestone;
-    view.assignee_id = task.assignee_id;
-    if (task.assignee_name) view.assignee_name = *task.assignee_name;
-    if (task.color) view.color = *task.color;
-    view.dependencies = task.dependencies;
-    return view;
-}
-
 }  // namespace gantt
