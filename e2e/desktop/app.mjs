@@ -153,13 +153,7 @@ export class App {
   // still covers the trigger, so the trigger is clicked again while the item stays
   // hidden, and the item again while the menu stays open.
   async choose(triggerCss, itemCss, text, timeoutMs = 15000) {
-    const shown = () =>
-      this.execute(
-        `const [css, text] = arguments;
-         return [...document.querySelectorAll(css)].some((e) => e.getClientRects().length > 0 &&
-           getComputedStyle(e).visibility !== 'hidden' && e.textContent.includes(text));`,
-        [itemCss, text],
-      );
+    const shown = () => this.find(itemCss, text, 0).then(Boolean, () => false);
     await until(
       `the menu item "${text}" to be picked`,
       async () => {
