@@ -86,21 +86,18 @@ void bench_task_list_and_keep_alive() {
     const auto project_id = seed_project(dir, 10000);
 
     {
-        // Where the time of one list goes: reading the rows, then writing the JSON.
+        // The list's own cost, without HTTP: the rows read and written as JSON text.
         gantt::Database db(dir / gantt::Service::kDatabaseFile);
         auto connection = db.acquire();
-        std::vector<double> reads, writes;
+        std::vector<double> lists;
         for (int i = 0; i < 15; ++i) {
-            auto start = Clock::now();
-            const auto tasks = gantt::TaskStore(*connection).list(project_id);
-            reads.push_back(ms_since(start));
-            start = Clock::now();
-            const auto text = gantt::tasks_to_wire_text(tasks);
-            writes.push_back(ms_since(start));
+            const auto start = Clock::now();
+            const auto text =
+                gantt::project_tasks_wire_text(gantt::TaskStore(*connection), project_id);
+            lists.push_back(ms_since(start));
         }
-        std::printf(
-            "  in process: read 10,000 tasks median %.2f ms, write their JSON median %.2f ms\n",
-            median(reads), median(writes));
+        std::printf("  in process: read 10,000 tasks and write their JSON, median %.2f ms\n",
+                    median(lists));
     }
 
     gantt::ServiceOptions options;
