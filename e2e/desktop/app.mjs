@@ -149,18 +149,23 @@ export class App {
     return element;
   }
 
-  // Opens a menu and picks an item. A click can be lost while an overlay or a toast
-  // still covers the trigger, so the trigger is clicked again while the item stays
-  // hidden, and the item again while the menu stays open.
+  // Clicks a trigger until `text` shows among `itemCss`. A click can be lost while an
+  // overlay, a closing popper or a toast still covers the trigger.
+  async reveal(triggerCss, itemCss, text, timeoutMs = 15000) {
+    const shown = (waitMs) => this.find(itemCss, text, waitMs).then(Boolean, () => false);
+    await until(
+      `the item "${text}" to show`,
+      async () => (await shown(0)) || (await this.click(triggerCss, "", timeoutMs), shown(3000)),
+      timeoutMs,
+    );
+  }
+
+  // Opens a menu and picks an item, clicking the item again while the menu stays open.
   async choose(triggerCss, itemCss, text, timeoutMs = 15000) {
-    const shown = () => this.find(itemCss, text, 0).then(Boolean, () => false);
     await until(
       `the menu item "${text}" to be picked`,
       async () => {
-        if (!(await shown())) {
-          await this.click(triggerCss, "", timeoutMs);
-          if (!(await this.find(itemCss, text, 3000).catch(() => null))) return false;
-        }
+        await this.reveal(triggerCss, itemCss, text, timeoutMs);
         await this.click(itemCss, text, timeoutMs);
         return this.gone(itemCss, text, 3000).then(
           () => true,

@@ -123,7 +123,7 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
       await app.type(".task-editor .form-start input", task.start + ENTER);
       await app.type(".task-editor .form-end input", task.end + ENTER);
       if (task.after) {
-        await app.click(".task-editor .form-deps");
+        await app.reveal(".task-editor .form-deps", ".el-select-dropdown__item", task.after);
         await app.click(".el-select-dropdown__item", task.after);
         await app.click(".task-editor .el-dialog__title");
       }
