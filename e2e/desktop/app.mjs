@@ -133,6 +133,16 @@ export class App {
       `a click on ${css} "${text}"`,
       async () => {
         const found = await this.find(css, text, timeoutMs);
+        // WebKit's driver clicks whatever lies on top (a fading toast, overlay or
+        // popper) without saying so; wait until the element itself is hit.
+        const hit = await this.execute(
+          `const e = arguments[0];
+           const r = e.getBoundingClientRect();
+           const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+           return top !== null && (top === e || e.contains(top));`,
+          [found],
+        );
+        if (!hit) return null;
         try {
           await this.call("POST", `/element/${found[ELEMENT]}/click`, {});
           return found;
