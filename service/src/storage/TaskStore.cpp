@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "storage/RowReader.h"
 #include "storage/StatementHelpers.h"
 
 namespace gantt {
@@ -44,16 +45,6 @@ void bind_fields(SQLite::Statement& statement, const Task& task) {
     bind_optional(statement, 9, task.color);
 }
 
-std::string_view text_of(const SQLite::Column& column) {
-    const char* text = column.getText();
-    return {text, static_cast<std::size_t>(column.getBytes())};
-}
-
-std::optional<std::string_view> optional_view(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return text_of(column);
-}
-
 struct Link {
     std::int64_t task_id;
     int position;
@@ -74,50 +65,49 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
     // ascending task id).
     std::unordered_map<std::int64_t, std::string> names;
     {
-        auto people = db_.statement("SELECT id, name FROM resources WHERE project_id = ?");
-        people->bind(1, static_cast<int64_t>(project_id));
-        while (people->executeStep()) {
-            names.emplace(people->getColumn(0).getInt64(), people->getColumn(1).getString());
-        }
+        RowReader people(db_, "SELECT id, name FROM resources WHERE project_id = ?");
+        people.bind(1, project_id);
+        while (people.step()) names.emplace(people.integer(0), people.text(1));
     }
 
     std::vector<Link> links;
     {
-        auto query = db_.statement(
-            "SELECT d.task_id, d.position, d.predecessor_id"
-            " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id WHERE t.project_id = ?");
-        query->bind(1, static_cast<int64_t>(project_id));
-        while (query->executeStep()) {
-            links.push_back({query->getColumn(0).getInt64(), query->getColumn(1).getInt(),
-                             query->getColumn(2).getInt64()});
+        RowReader query(db_,
+                        "SELECT d.task_id, d.position, d.predecessor_id"
+                        " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
+                        " WHERE t.project_id = ?");
+        query.bind(1, project_id);
+        while (query.step()) {
+            links.push_back({query.integer(0), static_cast<int>(query.integer(1)),
+                             query.integer(2)});
         }
     }
     std::sort(links.begin(), links.end());
 
-    auto query = db_.statement(
-        "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
-        " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
-    query->bind(1, static_cast<int64_t>(project_id));
+    RowReader query(db_,
+                    "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
+                    " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
+    query.bind(1, project_id);
     auto next_link = links.cbegin();
     std::vector<std::int64_t> dependencies;
     TaskView task;
-    while (query->executeStep()) {
-        task.id = query->getColumn(0).getInt64();
-        task.project_id = query->getColumn(1).getInt64();
-        task.name = text_of(query->getColumn(2));
-        task.start_date = text_of(query->getColumn(3));
-        task.end_date = text_of(query->getColumn(4));
-        task.progress = query->getColumn(5).getInt();
-        task.status = text_of(query->getColumn(6));
-        task.notes = optional_view(query->getColumn(7));
-        task.is_milestone = query->getColumn(8).getInt() != 0;
-        task.assignee_id = optional_integer(query->getColumn(9));
+    while (query.step()) {
+        task.id = query.integer(0);
+        task.project_id = query.integer(1);
+        task.name = query.text(2);
+        task.start_date = query.text(3);
+        task.end_date = query.text(4);
+        task.progress = static_cast<int>(query.integer(5));
+        task.status = query.text(6);
+        task.notes = query.optional_text(7);
+        task.is_milestone = query.integer(8) != 0;
+        task.assignee_id = query.optional_integer(9);
         task.assignee_name.reset();
         if (task.assignee_id) {
             const auto name = names.find(*task.assignee_id);
             if (name != names.end()) task.assignee_name = name->second;
         }
-        task.color = optional_view(query->getColumn(10));
+        task.color = query.optional_text(10);
 
         while (next_link != links.cend() && next_link->task_id < task.id) ++next_link;
         dependencies.clear();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace gantt {
+
+class Connection;
+
+// A query read row by row straight from SQLite, for scans over thousands of
+// rows: the general statement wrapper builds a column object (and touches a
+// shared count) for every value read, which a long list feels. Values read
+// stay valid until the next step.
+class RowReader {
+public:
+    RowReader(Connection& db, const char* sql);
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+    ~RowReader();
+
+    void bind(int index, std::int64_t value);
+    // Moves to the next row; false after the last.
+    bool step();
+
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    bool is_null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    std::string_view text(int column) const {
+        const auto* data = sqlite3_column_text(statement_, column);
+        return {reinterpret_cast<const char*>(data),
+                static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+    }
+    std::optional<std::string_view> optional_text(int column) const {
+        if (is_null(column)) return std::nullopt;
+        return text(column);
+    }
+    std::optional<std::int64_t> optional_integer(int column) const {
+        if (is_null(column)) return std::nullopt;
+        return integer(column);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace gantt
