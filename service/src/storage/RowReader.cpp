@@ -11,7 +11,9 @@ RowReader::RowReader(Connection& db, const char* sql) : db_(db.getHandle()) {
     if (status != SQLITE_OK) throw SQLite::Exception(db_, status);
 }
 
-RowReader::~RowReader() { sqlite3_finalize(statement_); }
+RowReader::~RowReader() {
+    sqlite3_finalize(statement_);
+}
 
 void RowReader::bind(int index, std::int64_t value) {
     const int status = sqlite3_bind_int64(statement_, index, value);

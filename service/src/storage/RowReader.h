@@ -26,7 +26,9 @@ public:
     bool step();
 
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    bool is_null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    bool is_null(int column) const {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
     std::string_view text(int column) const {
         const auto* data = sqlite3_column_text(statement_, column);
         return {reinterpret_cast<const char*>(data),

@@ -78,15 +78,16 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
                         " WHERE t.project_id = ?");
         query.bind(1, project_id);
         while (query.step()) {
-            links.push_back({query.integer(0), static_cast<int>(query.integer(1)),
-                             query.integer(2)});
+            links.push_back(
+                {query.integer(0), static_cast<int>(query.integer(1)), query.integer(2)});
         }
     }
     std::sort(links.begin(), links.end());
 
-    RowReader query(db_,
-                    "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
-                    " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
+    RowReader query(
+        db_,
+        "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
+        " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
     query.bind(1, project_id);
     auto next_link = links.cbegin();
     std::vector<std::int64_t> dependencies;
