@@ -152,7 +152,7 @@ try {
   ];
   console.log(
     `workspace bench: ${TASKS} tasks, ${LINKS} links, Chromium; milliseconds ` +
-      `(list rows in the first frame after arrival: ${first_rows[0]}, then all ${all_rows} over the next frames)`,
+      `(list rows in the first frame after arrival: ${first_rows[0]}, ${all_rows} once all are drawn)`,
   );
   console.log(
     `  ${"".padEnd(52)} ${"cpu".padStart(8)} ${"wall".padStart(8)}  budget`,

@@ -9,6 +9,7 @@ import { big_project } from '@chart/bench/data'
 import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import Tasks from '../Tasks.vue'
+import { ALL_ROWS_UP_TO } from '../list_window'
 
 const { client } = fake_service({
   'GET /tasks': () => [200, []],
@@ -64,9 +65,13 @@ function shown(): number {
   return document.querySelectorAll('.task-item').length
 }
 
-/** Waits until every shown task has its row (long lists are drawn over a few frames). */
+/**
+ * Waits until the list is drawn: a list drawn whole grows over a few frames,
+ * a longer one draws the rows near its view at once.
+ */
 async function settle(): Promise<number> {
-  while (shown() < ws.filtered_tasks.length) await painted()
+  const n = ws.filtered_tasks.length
+  while (shown() < (n <= ALL_ROWS_UP_TO ? n : 1)) await painted()
   return shown()
 }
 

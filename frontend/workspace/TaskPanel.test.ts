@@ -1,0 +1,61 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { mount } from '@vue/test-utils'
+import { nextTick } from 'vue'
+import { create_workspace, WORKSPACE_KEY } from './state'
+import { fake_service, make_task } from './fixtures'
+import TaskPanel from './TaskPanel.vue'
+
+function setup(count: number) {
+  const ws = create_workspace({ project_id: '1', client: fake_service().client })
+  // Every fourth task has an assignee, so its row is taller.
+  ws.task_list = Array.from({ length: count }, (_, i) =>
+    make_task(i + 1, i % 4 === 0 ? { assignee_id: 1, assignee_name: '张三' } : {}),
+  )
+  const wrapper = mount(TaskPanel, {
+    attachTo: document.body,
+    global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+  })
+  return { ws, wrapper }
+}
+
+const spacers = (w: ReturnType<typeof setup>['wrapper']) =>
+  w.findAll('.task-list-spacer').map((s) => s.attributes('style'))
+const ids = (w: ReturnType<typeof setup>['wrapper']) =>
+  w.findAll('.task-item').map((r) => Number(r.attributes('data-id')))
+
+afterEach(() => {
+  document.body.innerHTML = ''
+})
+
+describe('TaskPanel with a long list', () => {
+  it('draws the rows near the scrolled view between spacers of the full length', async () => {
+    const { wrapper } = setup(2000)
+    await nextTick()
+    // 500 rows of 81 px and 1500 of 64: 136,500 px in all.
+    expect(ids(wrapper)).toEqual(Array.from({ length: 25 }, (_, i) => i + 1))
+    expect(spacers(wrapper)).toEqual(['height: 0px;', `height: ${136_500 - (7 * 81 + 18 * 64)}px;`])
+    expect(wrapper.find('.task-count').text()).toBe('2000 / 2000')
+
+    const list = wrapper.find('.task-list').element as HTMLElement
+    list.scrollTop = 68_250 // row 1000 starts here
+    await wrapper.find('.task-list').trigger('scroll')
+    const rows = wrapper.findAll('.task-item')
+    expect(ids(wrapper)).toEqual(Array.from({ length: rows.length }, (_, i) => 976 + i))
+    expect(rows[0]!.find('.task-index').text()).toBe('976')
+    const before = 244 * 81 + 731 * 64 // rows 0..974
+    expect(spacers(wrapper)[0]).toBe(`height: ${before}px;`)
+
+    await rows[0]!.trigger('click')
+    expect(wrapper.emitted('open')![0]![0]).toMatchObject({ id: 976 })
+  })
+
+  it('draws a list that got short whole again', async () => {
+    const { ws, wrapper } = setup(2000)
+    ws.search_keyword = '任务19' // 任务19, 任务190..199, 任务1900..1999
+    await nextTick()
+    expect(wrapper.findAll('.task-list-spacer')).toHaveLength(0)
+    // over a few frames, as any list drawn whole
+    await vi.waitFor(() => expect(wrapper.findAll('.task-item')).toHaveLength(111))
+    expect(wrapper.find('.task-count').text()).toBe('111 / 2000')
+  })
+})

@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest'
+import { list_window, row_offsets, same_list_window } from './list_window'
+
+const rows = (count: number, with_assignee = 0) =>
+  row_offsets(
+    Array.from({ length: count }, (_, i) => ({ assignee_name: i < with_assignee ? '张三' : null })),
+  )
+
+describe('row_offsets', () => {
+  it('stacks the rows by their kind, ending with the full height', () => {
+    expect(row_offsets([])).toEqual([0])
+    expect(
+      row_offsets([{ assignee_name: null }, { assignee_name: '张三' }, { assignee_name: '' }]),
+    ).toEqual([0, 64, 145, 209])
+  })
+})
+
+describe('list_window', () => {
+  it.each([
+    // rows (the first `assigned` with an assignee), scroll top, view height
+    //   → first, end, spacer before, spacer after
+    [2000, 0, 0, 600, 0, 25, 0, 126_400],
+    [2000, 0, 64_000, 600, 975, 1025, 62_400, 62_400], // row 1000 at the top
+    [2000, 0, 3200, 0, 25, 75, 1600, 123_200], // size not known yet: the rows at the top
+    [2000, 0, 200_000, 600, 1975, 2000, 126_400, 0], // past the end: the last rows
+    [201, 0, 0, 600, 0, 25, 0, 11_264],
+    // rows 0..99 are 81 px high, then 64: row 100 starts at 8100
+    [300, 100, 8100, 600, 75, 125, 6075, 11_200],
+  ])(
+    '%i rows (%i with assignee), top %i, height %i: rows %i to %i',
+    (count, assigned, top, height, first, end, before, after) => {
+      expect(list_window(rows(count, assigned), { top, height })).toEqual({
+        first,
+        end,
+        before,
+        after,
+      })
+    },
+  )
+
+  it('draws every row of a short list', () => {
+    expect(list_window(rows(200), { top: 5000, height: 600 })).toBeNull()
+    expect(list_window(rows(0), { top: 0, height: 600 })).toBeNull()
+  })
+
+  it('spacers and drawn rows always add up to the full height', () => {
+    const offsets = rows(1000, 333)
+    for (let top = 0; top < offsets.at(-1)! + 2000; top += 977) {
+      const w = list_window(offsets, { top, height: 700 })!
+      expect(w.before + (offsets[w.end]! - offsets[w.first]!) + w.after).toBe(offsets.at(-1))
+      expect(w.before).toBe(offsets[w.first])
+    }
+  })
+
+  it('moves only when the view leaves its margins', () => {
+    const offsets = rows(2000)
+    const w = list_window(offsets, { top: 64_000, height: 600 })
+    expect(same_list_window(w, list_window(offsets, { top: 64_300, height: 600 }))).toBe(true)
+    expect(same_list_window(w, list_window(offsets, { top: 65_000, height: 600 }))).toBe(false)
+    expect(same_list_window(null, null)).toBe(true)
+    expect(same_list_window(w, null)).toBe(false)
+  })
+})

@@ -1,0 +1,82 @@
+// The part of a long task list that is drawn: rows in whole blocks around
+// the scrolled view, with the rest stood in for by two spacers so the scroll
+// bar keeps the list's full length. Every kind of row has a fixed height, so
+// where each row sits follows from the tasks alone and nothing is measured in
+// the page. The window moves in whole blocks, so ordinary scrolling redraws
+// nothing.
+
+import type { Task } from '@frame/api/types'
+import { ALL_ROWS_UP_TO, ROW_BLOCK } from '@chart/view_window'
+
+export { ALL_ROWS_UP_TO, ROW_BLOCK }
+
+/** Height of a row, border included; a row with an assignee has one more line. */
+export const ROW_HEIGHT = 64
+export const ROW_HEIGHT_WITH_ASSIGNEE = 81
+/** Pixels drawn beyond each edge of the view, at least. */
+export const MARGIN = 640
+
+export function row_height(task: Pick<Task, 'assignee_name'>): number {
+  return task.assignee_name ? ROW_HEIGHT_WITH_ASSIGNEE : ROW_HEIGHT
+}
+
+/** The top of each row, then the list's full height: `tasks.length + 1` entries. */
+export function row_offsets(tasks: readonly Pick<Task, 'assignee_name'>[]): number[] {
+  const offsets = new Array<number>(tasks.length + 1)
+  let y = 0
+  for (let i = 0; i < tasks.length; i++) {
+    offsets[i] = y
+    y += row_height(tasks[i]!)
+  }
+  offsets[tasks.length] = y
+  return offsets
+}
+
+/** The list's scrolled view: its scroll top and its client height. */
+export interface ListView {
+  top: number
+  height: number
+}
+
+/** Rows `first` to `end` (exclusive), with `before` and `after` pixels of spacer. */
+export interface ListWindow {
+  first: number
+  end: number
+  before: number
+  after: number
+}
+
+/** The row covering `y`, clamped to the rows there are (count ≥ 1). */
+function row_at(offsets: readonly number[], y: number): number {
+  let low = 0
+  let high = offsets.length - 2
+  while (low < high) {
+    const mid = (low + high + 1) >> 1
+    if (offsets[mid]! <= y) low = mid
+    else high = mid - 1
+  }
+  return low
+}
+
+/**
+ * What to draw of the rows placed at `offsets` (from `row_offsets`) for a
+ * view; null (everything) for a short list. A view below the end, as right
+ * after the list got shorter and before the page clamps its scroll, counts as
+ * scrolled to the end.
+ */
+export function list_window(offsets: readonly number[], view: ListView): ListWindow | null {
+  const count = offsets.length - 1
+  if (count <= ALL_ROWS_UP_TO) return null
+  const total = offsets[count]!
+  const height = Math.max(0, view.height)
+  const top = Math.max(0, Math.min(view.top, total - height))
+  const first = Math.floor(row_at(offsets, top - MARGIN) / ROW_BLOCK) * ROW_BLOCK
+  const last = row_at(offsets, top + height + MARGIN)
+  const end = Math.min(count, (Math.floor(last / ROW_BLOCK) + 1) * ROW_BLOCK)
+  return { first, end, before: offsets[first]!, after: total - offsets[end]! }
+}
+
+export function same_list_window(a: ListWindow | null, b: ListWindow | null): boolean {
+  if (a === null || b === null) return a === b
+  return a.first === b.first && a.end === b.end && a.before === b.before && a.after === b.after
+}
