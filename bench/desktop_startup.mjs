@@ -184,10 +184,6 @@ async function largeProject(x) {
   }
 }
 
-// Xvfb has no GPU: WebKit's default DMA-BUF renderer leaves the window blank there, so
-// the measured program uses its shared-memory renderer, as on any machine without one.
-process.env.WEBKIT_DISABLE_DMABUF_RENDERER ??= "1";
-console.log(`WEBKIT_DISABLE_DMABUF_RENDERER=${process.env.WEBKIT_DISABLE_DMABUF_RENDERER}`);
 const x = await startXvfb();
 process.env.DISPLAY = x.display;
 let failed = false;

@@ -69,7 +69,11 @@ std::variant<platform::ChildProcess, std::string> start_sidecar(std::string_view
 }
 
 std::chrono::milliseconds poll_delay(int failed_attempts) {
-    const int shift = std::clamp(failed_attempts - 1, 0, 6);
+    // A refused connection costs microseconds: poll closely while a healthy service
+    // is due to answer, then back off.
+    constexpr int kQuickAttempts = 20;
+    if (failed_attempts <= kQuickAttempts) return std::chrono::milliseconds(5);
+    const int shift = std::clamp(failed_attempts - kQuickAttempts - 1, 0, 6);
     return std::min(std::chrono::milliseconds(10 << shift), std::chrono::milliseconds(500));
 }
 

@@ -162,10 +162,12 @@ TEST(WaitForSidecar, AServiceThatNeverAnswersCannotHoldItPastTheDeadline) {
 }
 
 TEST(WaitForSidecar, PollsQuicklyAtFirstAndNeverSlowerThanHalfASecond) {
-    EXPECT_EQ(poll_delay(1), 10ms);
-    EXPECT_EQ(poll_delay(2), 20ms);
-    EXPECT_EQ(poll_delay(6), 320ms);
-    EXPECT_EQ(poll_delay(7), 500ms);
+    EXPECT_EQ(poll_delay(1), 5ms);
+    EXPECT_EQ(poll_delay(20), 5ms);
+    EXPECT_EQ(poll_delay(21), 10ms);
+    EXPECT_EQ(poll_delay(22), 20ms);
+    EXPECT_EQ(poll_delay(26), 320ms);
+    EXPECT_EQ(poll_delay(27), 500ms);
     EXPECT_EQ(poll_delay(100), 500ms);
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "logging/log.h"
@@ -32,6 +33,26 @@ constexpr char kBridgeScript[] =
 
 auto host_log() {
     return logging::get(kHostTarget);
+}
+
+// Whether the system has a GPU render node (/dev/dri/renderD*).
+bool has_gpu_render_node() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+// Without a GPU every GL context is drawn by the CPU (llvmpipe), yet GDK would load
+// the whole GL stack at start to choose its visuals and WebKit would composite through
+// it: a slower start and well over 100 MB more memory than drawing straight with the
+// CPU. Set before GTK starts, it also reaches WebKit's processes. A GDK_GL of the
+// user's own is kept.
+void draw_without_gl_when_no_gpu() {
+    if (g_getenv("GDK_GL") == nullptr && !has_gpu_render_node()) {
+        g_setenv("GDK_GL", "disable", FALSE);
+    }
 }
 
 // GLib, GTK and WebKit messages go into the process's log under their own domain.
@@ -281,6 +302,7 @@ void GtkHost::answer_command(JSCValue* message, WebKitScriptMessageReply* reply)
 }
 
 std::string GtkHost::run() {
+    draw_without_gl_when_no_gpu();
     if (!gtk_init_check(nullptr, nullptr)) return "无法打开图形显示 (DISPLAY/WAYLAND_DISPLAY)";
     g_set_application_name(context_.window.title.c_str());
 
