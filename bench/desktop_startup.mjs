@@ -131,6 +131,10 @@ async function largeProject(x) {
   const home = makeHome();
   home.env.DISPLAY = x.display;
   const recorder = exitRecorder(home, BIN);
+  // Without a GPU the app draws without GL, except when WebKitWebDriver starts it (its
+  // screenshots need GL); this run takes none, so it asks for what users get.
+  const gpu = fs.existsSync("/dev/dri") && fs.readdirSync("/dev/dri").some((n) => n.startsWith("renderD"));
+  if (!gpu) home.env.GDK_GL ??= "disable";
   const driver = await startDriver(4470, home.env);
   try {
     const app = await App.open(driver, recorder.script);

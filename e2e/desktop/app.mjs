@@ -129,20 +129,28 @@ export class App {
   // Clicks like a user: waits while the element is still moving in or covered.
   async click(css, text = "", timeoutMs = 15000) {
     let lastError;
+    let lastPlace = null;
     const element = await until(
       `a click on ${css} "${text}"`,
       async () => {
         const found = await this.find(css, text, timeoutMs);
         // WebKit's driver clicks whatever lies on top (a fading toast, overlay or
-        // popper) without saying so; wait until the element itself is hit.
-        const hit = await this.execute(
+        // popper) without saying so, and a dialog still animating in can drop the click:
+        // wait until the element itself is hit, at rest, where it was at the last look.
+        const place = await this.execute(
           `const e = arguments[0];
+           for (let n = e; n; n = n.parentElement) {
+             if (n.getAnimations().some((a) => a.playState === 'running')) return null;
+           }
            const r = e.getBoundingClientRect();
            const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-           return top !== null && (top === e || e.contains(top));`,
+           if (top === null || (top !== e && !e.contains(top))) return null;
+           return [r.left, r.top, r.width, r.height].join();`,
           [found],
         );
-        if (!hit) return null;
+        const settled = place !== null && place === lastPlace;
+        lastPlace = place;
+        if (!settled) return null;
         try {
           await this.call("POST", `/element/${found[ELEMENT]}/click`, {});
           return found;

@@ -48,9 +48,12 @@ bool has_gpu_render_node() {
 // the whole GL stack at start to choose its visuals and WebKit would composite through
 // it: a slower start and well over 100 MB more memory than drawing straight with the
 // CPU. Set before GTK starts, it also reaches WebKit's processes. A GDK_GL of the
-// user's own is kept.
+// user's own is kept, and so is GL under remote inspection or automation
+// (WEBKIT_INSPECTOR_SERVER, set by WebKitWebDriver): their screenshots are taken
+// through it and never complete without.
 void draw_without_gl_when_no_gpu() {
-    if (g_getenv("GDK_GL") == nullptr && !has_gpu_render_node()) {
+    if (g_getenv("GDK_GL") == nullptr && g_getenv("WEBKIT_INSPECTOR_SERVER") == nullptr &&
+        !has_gpu_render_node()) {
         g_setenv("GDK_GL", "disable", FALSE);
     }
 }
