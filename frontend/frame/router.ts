@@ -1,18 +1,23 @@
 import { createRouter, createWebHistory, type RouteRecordRaw, type Router } from 'vue-router'
 import Login from './screens/Login.vue'
-import Layout from './screens/Layout.vue'
-import SelectProject from './screens/SelectProject.vue'
 import { guard_redirect } from './guard'
 
+// The login screen comes with the start-up script; every other screen, the
+// layout and project selection included, loads when a route first needs it,
+// so a cold start has less to evaluate before the login screen responds.
 export const routes: RouteRecordRaw[] = [
   { path: '/login', component: Login },
   { path: '/change-password', component: () => import('./screens/ChangePassword.vue') },
   {
     path: '/',
-    component: Layout,
+    component: () => import('./screens/Layout.vue'),
     children: [
       { path: '', redirect: 'select-project' },
-      { path: 'select-project', name: 'SelectProject', component: SelectProject },
+      {
+        path: 'select-project',
+        name: 'SelectProject',
+        component: () => import('./screens/SelectProject.vue'),
+      },
       {
         path: 'dashboard',
         name: 'Dashboard',
