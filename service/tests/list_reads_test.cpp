@@ -163,5 +163,40 @@ TEST_F(ListReadsTest, ReturnedStatementKeepsNoSnapshotAndNoBindings) {
     EXPECT_FALSE(unbound->executeStep());  // project_id = NULL matches nothing
 }
 
+// The same for scans lent as RowReader: a reader given back mid-result keeps
+// no snapshot and no bindings, and a nested use gets a statement of its own.
+TEST_F(ListReadsTest, ReturnedRowReaderKeepsNoSnapshotAndNoBindings) {
+    const auto project = add_project();
+    const char* names = "SELECT name FROM tasks WHERE project_id = ? ORDER BY id";
+    TaskStore(*connection_).insert(task_of(project, "一"));
+    TaskStore(*connection_).insert(task_of(project, "二"));
+    {
+        auto outer = connection_->rows(names);
+        outer.bind(1, project);
+        ASSERT_TRUE(outer.step());
+        auto inner = connection_->rows(names);
+        inner.bind(1, project);
+        ASSERT_TRUE(inner.step());
+        EXPECT_EQ(inner.text(0), "一");
+        ASSERT_TRUE(outer.step());
+        EXPECT_EQ(outer.text(0), "二");
+    }
+    {
+        auto writer = db_.acquire();
+        Transaction tx(*writer);
+        TaskStore(*writer).insert(task_of(project, "三"));
+        tx.commit();
+    }
+    std::string seen;
+    auto again = connection_->rows(names);
+    again.bind(1, project);
+    while (again.step()) seen += again.text(0);
+    EXPECT_EQ(seen, "一二三");
+
+    auto unbound = connection_->rows("SELECT COUNT(*) FROM tasks WHERE project_id = ?");
+    ASSERT_TRUE(unbound.step());
+    EXPECT_EQ(unbound.integer(0), 0);  // project_id = NULL matches nothing
+}
+
 }  // namespace
 }  // namespace gantt

@@ -1,5 +1,7 @@
 #include "storage/Connection.h"
 
+#include <SQLiteCpp/Exception.h>
+
 namespace gantt {
 
 CachedStatement::CachedStatement(SQLite::Statement& cached, bool& in_use)
@@ -30,7 +32,9 @@ CachedStatement::~CachedStatement() {
 Connection::Connection(const std::string& file, int flags, int busy_timeout_ms)
     : SQLite::Database(file, flags, busy_timeout_ms) {}
 
-Connection::~Connection() = default;
+Connection::~Connection() {
+    for (auto& [sql, entry] : row_statements_) sqlite3_finalize(entry.statement);
+}
 
 CachedStatement Connection::statement(std::string_view sql) {
     auto found = statements_.find(sql);
@@ -43,6 +47,23 @@ CachedStatement Connection::statement(std::string_view sql) {
         return CachedStatement(std::make_unique<SQLite::Statement>(*this, std::string(sql)));
     }
     return CachedStatement(*entry.statement, entry.in_use);
+}
+
+RowReader Connection::rows(std::string_view sql) {
+    const auto prepare = [this, sql] {
+        sqlite3_stmt* statement = nullptr;
+        const int status = sqlite3_prepare_v2(getHandle(), sql.data(), static_cast<int>(sql.size()),
+                                              &statement, nullptr);
+        if (status != SQLITE_OK) throw SQLite::Exception(getHandle(), status);
+        return statement;
+    };
+    auto found = row_statements_.find(sql);
+    if (found == row_statements_.end()) {
+        found = row_statements_.emplace(std::string(sql), RowsEntry{prepare()}).first;
+    }
+    RowsEntry& entry = found->second;
+    if (entry.in_use) return RowReader(getHandle(), prepare(), nullptr);
+    return RowReader(getHandle(), entry.statement, &entry.in_use);
 }
 
 }  // namespace gantt

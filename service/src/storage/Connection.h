@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "storage/RowReader.h"
+
 namespace gantt {
 
 // A statement lent by its connection's cache. When the loan ends the statement
@@ -49,10 +51,16 @@ public:
     // text: every distinct text stays prepared while the connection lives.
     // Asked again while still lent (a nested use), it prepares a fresh one.
     CachedStatement statement(std::string_view sql);
+    // The same for a scan read through RowReader.
+    RowReader rows(std::string_view sql);
 
 private:
     struct Entry {
         std::unique_ptr<SQLite::Statement> statement;
+        bool in_use = false;
+    };
+    struct RowsEntry {
+        sqlite3_stmt* statement = nullptr;
         bool in_use = false;
     };
     struct TextHash {
@@ -65,6 +73,7 @@ private:
     // Declared after the base, so destroyed first: statements are finalized
     // before the connection closes.
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> statements_;
+    std::unordered_map<std::string, RowsEntry, TextHash, std::equal_to<>> row_statements_;
 };
 
 }  // namespace gantt

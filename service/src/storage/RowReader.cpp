@@ -2,17 +2,21 @@
 
 #include <SQLiteCpp/Exception.h>
 
-#include "storage/Connection.h"
-
 namespace gantt {
 
-RowReader::RowReader(Connection& db, const char* sql) : db_(db.getHandle()) {
-    const int status = sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr);
-    if (status != SQLITE_OK) throw SQLite::Exception(db_, status);
+RowReader::RowReader(sqlite3* db, sqlite3_stmt* statement, bool* in_use)
+    : db_(db), statement_(statement), in_use_(in_use) {
+    if (in_use_) *in_use_ = true;
 }
 
 RowReader::~RowReader() {
-    sqlite3_finalize(statement_);
+    if (!in_use_) {
+        sqlite3_finalize(statement_);
+        return;
+    }
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *in_use_ = false;
 }
 
 void RowReader::bind(int index, std::int64_t value) {

@@ -8,15 +8,14 @@
 
 namespace gantt {
 
-class Connection;
-
 // A query read row by row straight from SQLite, for scans over thousands of
 // rows: the general statement wrapper builds a column object (and touches a
-// shared count) for every value read, which a long list feels. Values read
-// stay valid until the next step.
+// shared count) for every value read, which a long list feels. Lent by a
+// connection (Connection::rows); when the loan ends the statement is reset and
+// its bindings cleared, so no read snapshot outlives the caller's scope.
+// Values read stay valid until the next step.
 class RowReader {
 public:
-    RowReader(Connection& db, const char* sql);
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;
     ~RowReader();
@@ -44,8 +43,14 @@ public:
     }
 
 private:
+    friend class Connection;
+    // `in_use` is the cache entry's flag; null for a statement of its own,
+    // finalized at the end of the loan.
+    RowReader(sqlite3* db, sqlite3_stmt* statement, bool* in_use);
+
     sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* statement_;
+    bool* in_use_;
 };
 
 }  // namespace gantt

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "storage/RowReader.h"
 #include "storage/StatementHelpers.h"
 
 namespace gantt {
@@ -65,17 +64,17 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
     // ascending task id).
     std::unordered_map<std::int64_t, std::string> names;
     {
-        RowReader people(db_, "SELECT id, name FROM resources WHERE project_id = ?");
+        auto people = db_.rows("SELECT id, name FROM resources WHERE project_id = ?");
         people.bind(1, project_id);
         while (people.step()) names.emplace(people.integer(0), people.text(1));
     }
 
     std::vector<Link> links;
     {
-        RowReader query(db_,
-                        "SELECT d.task_id, d.position, d.predecessor_id"
-                        " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
-                        " WHERE t.project_id = ?");
+        auto query = db_.rows(
+            "SELECT d.task_id, d.position, d.predecessor_id"
+            " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
+            " WHERE t.project_id = ?");
         query.bind(1, project_id);
         while (query.step()) {
             links.push_back(
@@ -84,8 +83,7 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
     }
     std::sort(links.begin(), links.end());
 
-    RowReader query(
-        db_,
+    auto query = db_.rows(
         "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
         " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
     query.bind(1, project_id);
