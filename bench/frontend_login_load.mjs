@@ -55,17 +55,21 @@ try {
     const page = await context.newPage()
     const cdp = await context.newCDPSession(page)
     await cdp.send('Performance.enable')
-    await page.goto(url, { waitUntil: 'commit' })
-    const handle = await page.waitForFunction(
-      () => {
+    // The page reports the moment itself, from its first frame on; polling from
+    // here would put the driver's own scripts on the page's main thread.
+    await page.addInitScript(() => {
+      const check = () => {
         const button = document.querySelector('.login-box button[type="submit"]')
         const input = document.querySelector('.login-box input')
-        return button && !button.disabled && input && input.value !== '' && performance.now()
-      },
-      undefined,
-      { polling: 'raf' },
-    )
-    interactive.push(await handle.jsonValue())
+        if (button && !button.disabled && input && input.value !== '')
+          console.log(`interactive ${performance.now()}`)
+        else requestAnimationFrame(check)
+      }
+      requestAnimationFrame(check)
+    })
+    const reported = page.waitForEvent('console', (m) => m.text().startsWith('interactive '))
+    await page.goto(url, { waitUntil: 'commit' })
+    interactive.push(Number((await reported).text().split(' ')[1]))
     const { metrics } = await cdp.send('Performance.getMetrics')
     busy.push(metrics.find((m) => m.name === 'ThreadTime').value * 1000)
     loaded.push(

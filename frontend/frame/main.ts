@@ -1,11 +1,12 @@
 import { createApp } from 'vue'
 import { ElMessage, ElMessageBox, provideGlobalConfig } from 'element-plus'
 import zhCn from 'element-plus/es/locale/lang/zh-cn.mjs'
-import * as icons from '@element-plus/icons-vue'
+import { Lock, User } from '@element-plus/icons-vue'
 import 'element-plus/dist/index.css'
 import './theme.css'
 import App from './App.vue'
-import { create_app_router } from './router'
+import { create_app_router, load_start_up_screens } from './router'
+import { load_icon_set, register_icons } from './icons'
 
 const app = createApp(App)
 app.use(create_app_router())
@@ -14,5 +15,14 @@ app.use(create_app_router())
 provideGlobalConfig({ locale: zhCn }, app, true)
 app.use(ElMessage)
 app.use(ElMessageBox)
-for (const [name, icon] of Object.entries(icons)) app.component(name, icon)
+register_icons(app, { Lock, User })
 app.mount('#app')
+// The rest of the start-up load (the icon set, the protocol client, the layout
+// and the project selection) follows once the first screen is drawn; not every
+// web view has idle callbacks.
+const when_idle = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 300))
+when_idle(() => {
+  void load_icon_set()
+  void import('./api/client')
+  void load_start_up_screens()
+})

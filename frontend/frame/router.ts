@@ -2,21 +2,26 @@ import { createRouter, createWebHistory, type RouteRecordRaw, type Router } from
 import Login from './screens/Login.vue'
 import { guard_redirect } from './guard'
 
-// The login screen comes with the start-up script; every other screen, the
-// layout and project selection included, loads when a route first needs it,
-// so a cold start has less to evaluate before the login screen responds.
+// The login screen is drawn from the start-up script alone. The layout and the
+// project selection are the rest of the start-up load, fetched as soon as the
+// first screen is up (see main.ts); the other screens load on their first visit.
+const Layout = () => import('./screens/Layout.vue')
+const SelectProject = () => import('./screens/SelectProject.vue')
+export const load_start_up_screens = (): Promise<unknown> =>
+  Promise.all([Layout(), SelectProject()])
+
 export const routes: RouteRecordRaw[] = [
   { path: '/login', component: Login },
   { path: '/change-password', component: () => import('./screens/ChangePassword.vue') },
   {
     path: '/',
-    component: () => import('./screens/Layout.vue'),
+    component: Layout,
     children: [
       { path: '', redirect: 'select-project' },
       {
         path: 'select-project',
         name: 'SelectProject',
-        component: () => import('./screens/SelectProject.vue'),
+        component: SelectProject,
       },
       {
         path: 'dashboard',

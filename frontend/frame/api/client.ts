@@ -3,7 +3,6 @@
 // turns them into the interface's fixed messages.
 import axios, { type AxiosInstance, type AxiosResponse } from 'axios'
 import { TOKEN_KEY } from '../session'
-import type { ErrorBody } from './types'
 import { notify_error } from '../notify'
 
 export const API_BASE = 'http://127.0.0.1:8010/api'
@@ -38,14 +37,7 @@ export const api: AxiosInstance = create_client({
   load_page: (path) => window.location.assign(path),
 })
 
-/** The service's own message for a failed request, or `fallback`. */
-export function error_detail(error: unknown, fallback: string): string {
-  if (axios.isAxiosError(error)) {
-    const detail = (error.response?.data as ErrorBody | undefined)?.detail
-    if (typeof detail === 'string' && detail !== '') return detail
-  }
-  return fallback
-}
+export { error_detail } from './errors'
 
 export type Outcome<T> = { ok: true; data: T } | { ok: false; error: unknown }
 

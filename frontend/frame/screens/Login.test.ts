@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { flushPromises, mount } from '@vue/test-utils'
+import { mount } from '@vue/test-utils'
 import { AxiosError, type AxiosResponse, type InternalAxiosRequestConfig } from 'axios'
 import Login from './Login.vue'
 
@@ -29,22 +29,23 @@ describe('Login', () => {
     await inputs[0].setValue('')
     await inputs[1].setValue('')
     await wrapper.find('form').trigger('submit')
-    await flushPromises()
+    // The protocol client is loaded with the first request.
+    await vi.waitFor(() => expect(wrapper.find('.error').text()).toBe('用户名或密码错误'))
     expect(post).toHaveBeenLastCalledWith('/auth/login', { username: '', password: '' })
-    expect(wrapper.find('.error').text()).toBe('用户名或密码错误')
 
     let answer!: (value: unknown) => void
     post.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
     await wrapper.find('form').trigger('submit')
     expect(wrapper.find('.error').exists()).toBe(false)
     await wrapper.find('form').trigger('submit')
-    expect(post).toHaveBeenCalledTimes(2)
+    await vi.waitFor(() => expect(post).toHaveBeenCalledTimes(2))
 
     answer({ data: { token: 'tok', user: { id: 1 } } })
-    await flushPromises()
+    await vi.waitFor(() => expect(push).toHaveBeenCalled())
     expect(localStorage.getItem('gantt_token')).toBe('tok')
     expect(localStorage.getItem('gantt_user')).toBe('{"id":1}')
     expect(push).toHaveBeenCalledWith('/dashboard')
+    expect(post).toHaveBeenCalledTimes(2)
   })
 
   it.each([
@@ -54,7 +55,8 @@ describe('Login', () => {
     post.mockRejectedValueOnce(error)
     const wrapper = mount(Login)
     await wrapper.find('form').trigger('submit')
-    await flushPromises()
-    expect(wrapper.find('.error').text()).toBe('登录失败，请检查用户名和密码')
+    await vi.waitFor(() =>
+      expect(wrapper.find('.error').text()).toBe('登录失败，请检查用户名和密码'),
+    )
   })
 })
