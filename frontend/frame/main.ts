@@ -1,5 +1,5 @@
 import { createApp } from 'vue'
-import { ElMessage, ElMessageBox, provideGlobalConfig } from 'element-plus'
+import { provideGlobalConfig } from 'element-plus'
 import zhCn from 'element-plus/es/locale/lang/zh-cn.mjs'
 import { Lock, User } from '@element-plus/icons-vue'
 import 'element-plus/dist/index.css'
@@ -11,18 +11,20 @@ import { load_icon_set, register_icons } from './icons'
 const app = createApp(App)
 app.use(create_app_router())
 // Widgets are imported where they are used; the locale is set for the whole
-// app, and toasts and confirmation boxes share its context.
+// app, toasts and confirmation boxes included.
 provideGlobalConfig({ locale: zhCn }, app, true)
-app.use(ElMessage)
-app.use(ElMessageBox)
 register_icons(app, { Lock, User })
 app.mount('#app')
-// The rest of the start-up load (the icon set, the protocol client, the layout
-// and the project selection) follows once the first screen is drawn; not every
-// web view has idle callbacks.
-const when_idle = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 300))
+// The rest of the start-up load (the icon set, the protocol client, toasts and
+// confirmation boxes, the layout and the project selection) follows once the
+// first screen is drawn; not every web view has idle callbacks.
+const when_idle = (run: () => void) =>
+  'requestIdleCallback' in window
+    ? window.requestIdleCallback(run, { timeout: 1000 })
+    : setTimeout(run, 300)
 when_idle(() => {
   void load_icon_set()
   void import('./api/client')
+  void import('./feedback').then(({ install_feedback }) => install_feedback(app))
   void load_start_up_screens()
 })
