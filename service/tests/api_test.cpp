@@ -138,6 +138,8 @@ TEST_F(ApiTest, AwkwardTextSurvivesTheTaskList) {
     ASSERT_FALSE(reply.body.is_discarded()) << reply.text;
     EXPECT_EQ(reply.body[0].at("name"), name);
     EXPECT_EQ(reply.body[0].at("notes"), name);
+    EXPECT_EQ(reply.headers.count("Content-Type"), 1u);
+    EXPECT_EQ(reply.header("Content-Type"), "application/json; charset=utf-8");
 }
 
 TEST_F(ApiTest, DashboardCountsAndRoundsTheMeanProgress) {

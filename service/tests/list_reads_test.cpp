@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TestService.h"
 #include "http/WireFormat.h"
@@ -91,6 +92,52 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
         R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1]}])";
     EXPECT_EQ(project_tasks_wire_text(tasks, project), expected);
     EXPECT_EQ(project_tasks_wire_text(tasks, add_project()), "[]");
+}
+
+// The list is read by id range when the project's ids are mostly its own and
+// by the project index when other projects' tasks are interleaved with it.
+// Either way it must say what the task records say: escapes at every offset
+// within a word, text too long for the write buffer, links given out of id
+// order, and other projects' tasks and links within the range left out.
+TEST_F(ListReadsTest, TaskListMatchesTheRecordsWhetherIdsAreDenseOrInterleaved) {
+    const std::string specials[] = {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", " ", "é"};
+    for (const int others_after_each : {0, 1, 3}) {
+        SCOPED_TRACE(others_after_each);
+        const auto project = add_project();
+        const auto other = add_project();
+        const auto member = ResourceStore(*connection_).create({0, project, "成员", ""}).id;
+        TaskStore tasks(*connection_);
+        std::vector<std::int64_t> ours;
+        std::int64_t theirs = 0;
+        for (int i = 0; i < 120; ++i) {
+            Task task = task_of(
+                project, std::string(i % 17, 'a') + specials[i % 8] + std::string(i % 7, 'b'));
+            if (i % 3 == 0) task.notes = "备注\t" + std::to_string(i);
+            if (i == 40) task.notes = std::string(3000, 'n');
+            if (i == 41) task.notes = std::string(5000, '"');
+            if (i % 4 == 1) task.assignee_id = member;
+            if (i % 5 == 2) task.color = "#10b981";
+            if (i % 6 == 0 && ours.size() >= 3) {
+                task.dependencies = {ours.back(), ours.front(), ours[ours.size() - 2]};
+            } else if (i % 2 == 1) {
+                task.dependencies = {ours.back()};
+            }
+            ours.push_back(tasks.insert(task));
+            for (int k = 0; k < others_after_each; ++k) {
+                Task outside = task_of(other, "其他");
+                if (theirs != 0) outside.dependencies = {theirs, ours.back()};
+                theirs = tasks.insert(outside);
+            }
+        }
+
+        const auto span = tasks.span(project);
+        EXPECT_EQ(span.count, ours.size());
+        EXPECT_EQ(span.first_id, ours.front());
+        EXPECT_EQ(span.last_id, ours.back());
+        nlohmann::json records = nlohmann::json::array();
+        for (const auto id : ours) records.push_back(to_wire(*tasks.find(id)));
+        EXPECT_EQ(nlohmann::json::parse(project_tasks_wire_text(tasks, project)), records);
+    }
 }
 
 // The resource list used to be built as library JSON; its text must not change,

@@ -38,7 +38,11 @@ void RequestContext::reply_json(const nlohmann::json& value, int status) {
 
 void RequestContext::reply_json_text(std::string json_text, int status) {
     response.status = status;
-    response.set_content(std::move(json_text), "application/json; charset=utf-8");
+    // The library's set_content takes the text by reference and copies it,
+    // which for a large list means megabytes more written into fresh pages.
+    response.body = std::move(json_text);
+    response.headers.erase("Content-Type");
+    response.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
 void RequestContext::reply_no_content() {

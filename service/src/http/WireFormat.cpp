@@ -1,6 +1,9 @@
 #include "http/WireFormat.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace gantt {
 
@@ -16,14 +19,32 @@ json optional_json(const std::optional<std::int64_t>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
+// Whether any of the eight bytes in `word` is a control character, a quote or
+// a backslash (bytes of 0x80 and above never are).
+constexpr bool needs_escape(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (((word - 0x20 * kOnes) & ~word & kHighs) | has_zero(word ^ ('"' * kOnes)) |
+            has_zero(word ^ ('\\' * kOnes))) != 0;
+}
+
 // JSON text of a string. Stored text is valid UTF-8 (bodies are parsed as
 // JSON), so only quotes, backslashes and control characters need escapes;
 // the runs between them are copied whole.
-void append_string(std::string& out, std::string_view value) {
+template <typename Out>
+void append_string(Out& out, std::string_view value) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     std::size_t run = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
+        // Most text needs no escape at all: pass it eight bytes at a time.
+        std::uint64_t word;
+        while (value.size() - i >= sizeof word) {
+            std::memcpy(&word, value.data() + i, sizeof word);
+            if (needs_escape(word)) break;
+            i += sizeof word;
+        }
+        if (i == value.size()) break;
         const auto c = static_cast<unsigned char>(value[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         out.append(value.data() + run, i - run);
@@ -105,13 +126,33 @@ void append_library_string(std::string& out, std::string_view value) {
     out += json(std::string(value)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// Writes into memory the caller has already made room for (see text_bound),
+// with none of a string's capacity checks.
+struct Cursor {
+    char* end;
+
+    void append(const char* text, std::size_t size) {
+        std::memcpy(end, text, size);
+        end += size;
+    }
+    Cursor& operator+=(char c) {
+        *end++ = c;
+        return *this;
+    }
+    Cursor& operator+=(std::string_view text) {
+        append(text.data(), text.size());
+        return *this;
+    }
+};
+
 // Appends a literal without measuring it at run time.
-template <std::size_t N>
-void put(std::string& out, const char (&text)[N]) {
+template <typename Out, std::size_t N>
+void put(Out& out, const char (&text)[N]) {
     out.append(text, N - 1);
 }
 
-void append_optional(std::string& out, const std::optional<std::string_view>& value) {
+template <typename Out>
+void append_optional(Out& out, const std::optional<std::string_view>& value) {
     if (value) {
         append_string(out, *value);
     } else {
@@ -119,13 +160,15 @@ void append_optional(std::string& out, const std::optional<std::string_view>& va
     }
 }
 
-void append_integer(std::string& out, std::int64_t value) {
+template <typename Out>
+void append_integer(Out& out, std::int64_t value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-void append_task(std::string& out, const TaskView& task) {
+template <typename Out>
+void append_task(Out& out, const TaskView& task) {
     put(out, "{\"id\":");
     append_integer(out, task.id);
     put(out, ",\"project_id\":");
@@ -160,6 +203,18 @@ void append_task(std::string& out, const TaskView& task) {
         append_integer(out, task.dependencies[i]);
     }
     put(out, "]}");
+}
+
+// The most text append_task can write for `task`: a string byte becomes at
+// most six (\u00XX), a number at most 20 characters, and the names and
+// punctuation around them come to some 300.
+std::size_t text_bound(const TaskView& task) {
+    std::size_t strings =
+        task.name.size() + task.start_date.size() + task.end_date.size() + task.status.size();
+    for (const auto& value : {task.notes, task.assignee_name, task.color}) {
+        if (value) strings += value->size();
+    }
+    return 512 + 6 * strings + 21 * task.dependencies.size();
 }
 
 }  // namespace
@@ -205,14 +260,35 @@ json to_wire(const TaskSummary& summary) {
 }
 
 std::string project_tasks_wire_text(TaskStore store, std::int64_t project_id) {
+    const auto span = store.span(project_id);
     // About 300 bytes a task; one large buffer beats repeated regrowth.
     std::string out;
-    out.reserve(64 + store.count(project_id) * 320);
+    out.reserve(64 + span.count * 320);
     out += '[';
-    store.visit(project_id, [&out](const TaskView& task) {
-        if (out.size() > 1) out += ',';
-        append_task(out, task);
+    // Tasks are written into a small buffer that is handed over a few
+    // kilobytes at a time: the string's checks on each of some forty short
+    // appends per task cost more than the text itself. A task too large for
+    // the buffer is appended directly.
+    std::array<char, 16384> buffer;
+    Cursor cursor{buffer.data()};
+    const auto flush = [&] {
+        out.append(buffer.data(), static_cast<std::size_t>(cursor.end - buffer.data()));
+        cursor.end = buffer.data();
+    };
+    bool first = true;
+    store.visit(project_id, span, [&](const TaskView& task) {
+        const std::size_t bound = text_bound(task) + 1;
+        if (static_cast<std::size_t>(buffer.data() + buffer.size() - cursor.end) < bound) flush();
+        if (bound <= buffer.size()) {
+            if (!first) cursor += ',';
+            append_task(cursor, task);
+        } else {
+            if (!first) out += ',';
+            append_task(out, task);
+        }
+        first = false;
     });
+    flush();
     out += ']';
     return out;
 }

@@ -58,10 +58,26 @@ std::int64_t average_percent(std::int64_t sum, std::int64_t count) {
     return (2 * sum + count) / (2 * count);
 }
 
-void TaskStore::visit(std::int64_t project_id, const std::function<void(const TaskView&)>& visit) {
+TaskStore::Span TaskStore::span(std::int64_t project_id) {
+    // Apart, so that the ends are two index seeks rather than sums over every row.
+    auto query = db_.rows(
+        "SELECT (SELECT COUNT(*) FROM tasks WHERE project_id = ?1),"
+        " (SELECT MIN(id) FROM tasks WHERE project_id = ?1),"
+        " (SELECT MAX(id) FROM tasks WHERE project_id = ?1)");
+    query.bind(1, project_id);
+    Span span;
+    if (query.step() && !query.is_null(1)) {
+        span = {static_cast<std::size_t>(query.integer(0)), query.integer(1), query.integer(2)};
+    }
+    return span;
+}
+
+void TaskStore::visit(std::int64_t project_id, const Span& span,
+                      const std::function<void(const TaskView&)>& visit) {
+    if (span.count == 0) return;
     // Assignee names come from a small map rather than a join per row; links
     // are read set-wise, sorted once, and walked alongside the tasks (both by
-    // ascending task id).
+    // ascending task id), so links of tasks outside the project are passed over.
     std::unordered_map<std::int64_t, std::string> names;
     {
         auto people = db_.rows("SELECT id, name FROM resources WHERE project_id = ?");
@@ -69,44 +85,81 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
         while (people.step()) names.emplace(people.integer(0), people.text(1));
     }
 
+    // When the project's ids are mostly its own (a project is usually entered
+    // in one go), scanning the id range in key order beats a seek per task:
+    // the few rows of other projects in it are skipped. Projects entered
+    // interleaved with others go by the project index instead.
+    const auto id_span = static_cast<std::uint64_t>(span.last_id - span.first_id) + 1;
+    const bool dense = id_span <= 2 * static_cast<std::uint64_t>(span.count);
+
     std::vector<Link> links;
     {
-        auto query = db_.rows(
-            "SELECT d.task_id, d.position, d.predecessor_id"
-            " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
-            " WHERE t.project_id = ?");
-        query.bind(1, project_id);
+        auto query = dense ? db_.rows(
+                                 "SELECT task_id, position, predecessor_id FROM task_dependencies"
+                                 " WHERE task_id BETWEEN ? AND ?")
+                           : db_.rows(
+                                 "SELECT d.task_id, d.position, d.predecessor_id"
+                                 " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
+                                 " WHERE t.project_id = ?");
+        if (dense) {
+            query.bind(1, span.first_id);
+            query.bind(2, span.last_id);
+        } else {
+            query.bind(1, project_id);
+        }
         while (query.step()) {
             links.push_back(
                 {query.integer(0), static_cast<int>(query.integer(1)), query.integer(2)});
         }
     }
-    std::sort(links.begin(), links.end());
+    // Both queries give the links in task order already (the key's, and the
+    // index's), so only each task's few links need putting in position order.
+    const auto by_task = [](const Link& a, const Link& b) { return a.task_id < b.task_id; };
+    if (std::is_sorted(links.begin(), links.end(), by_task)) {
+        for (auto group = links.begin(); group != links.end();) {
+            auto next = group + 1;
+            while (next != links.end() && next->task_id == group->task_id) ++next;
+            if (next - group > 1) std::sort(group, next);
+            group = next;
+        }
+    } else {
+        std::sort(links.begin(), links.end());
+    }
 
-    auto query = db_.rows(
-        "SELECT id, project_id, name, start_date, end_date, progress, status, notes,"
-        " is_milestone, assignee_id, color FROM tasks WHERE project_id = ? ORDER BY id");
+    // The unary plus keeps the planner on the id range rather than the index.
+    auto query = dense ? db_.rows(
+                             "SELECT id, name, start_date, end_date, progress, status, notes,"
+                             " is_milestone, assignee_id, color FROM tasks"
+                             " WHERE id BETWEEN ?2 AND ?3 AND +project_id = ?1 ORDER BY id")
+                       : db_.rows(
+                             "SELECT id, name, start_date, end_date, progress, status, notes,"
+                             " is_milestone, assignee_id, color FROM tasks"
+                             " WHERE project_id = ?1 ORDER BY id");
     query.bind(1, project_id);
+    if (dense) {
+        query.bind(2, span.first_id);
+        query.bind(3, span.last_id);
+    }
     auto next_link = links.cbegin();
     std::vector<std::int64_t> dependencies;
     TaskView task;
+    task.project_id = project_id;
     while (query.step()) {
         task.id = query.integer(0);
-        task.project_id = query.integer(1);
-        task.name = query.text(2);
-        task.start_date = query.text(3);
-        task.end_date = query.text(4);
-        task.progress = static_cast<int>(query.integer(5));
-        task.status = query.text(6);
-        task.notes = query.optional_text(7);
-        task.is_milestone = query.integer(8) != 0;
-        task.assignee_id = query.optional_integer(9);
+        task.name = query.text(1);
+        task.start_date = query.text(2);
+        task.end_date = query.text(3);
+        task.progress = static_cast<int>(query.integer(4));
+        task.status = query.text(5);
+        task.notes = query.optional_text(6);
+        task.is_milestone = query.integer(7) != 0;
+        task.assignee_id = query.optional_integer(8);
         task.assignee_name.reset();
         if (task.assignee_id) {
             const auto name = names.find(*task.assignee_id);
             if (name != names.end()) task.assignee_name = name->second;
         }
-        task.color = query.optional_text(10);
+        task.color = query.optional_text(9);
 
         while (next_link != links.cend() && next_link->task_id < task.id) ++next_link;
         dependencies.clear();
@@ -118,19 +171,13 @@ void TaskStore::visit(std::int64_t project_id, const std::function<void(const Ta
     }
 }
 
-std::size_t TaskStore::count(std::int64_t project_id) {
-    auto query = db_.statement("SELECT COUNT(*) FROM tasks WHERE project_id = ?");
-    query->bind(1, static_cast<int64_t>(project_id));
-    query->executeStep();
-    return static_cast<std::size_t>(query->getColumn(0).getInt64());
-}
-
 std::vector<Task> TaskStore::list(std::int64_t project_id) {
     // Sized first: growing a large vector step by step costs more in fresh
     // pages than the count costs.
+    const Span ids = span(project_id);
     std::vector<Task> tasks;
-    tasks.reserve(count(project_id));
-    visit(project_id, [&tasks](const TaskView& view) {
+    tasks.reserve(ids.count);
+    visit(project_id, ids, [&tasks](const TaskView& view) {
         Task& task = tasks.emplace_back();
         task.id = view.id;
         task.project_id = view.project_id;

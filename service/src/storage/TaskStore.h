@@ -28,11 +28,19 @@ public:
     // The project's tasks in list order (creation order), with assignee names
     // and dependencies.
     std::vector<Task> list(std::int64_t project_id);
+    // How many tasks the project has and the span of their ids, read before a
+    // list: the count sizes buffers, the span chooses how the rows are read.
+    struct Span {
+        std::size_t count = 0;
+        std::int64_t first_id = 0;
+        std::int64_t last_id = 0;
+    };
+    Span span(std::int64_t project_id);
     // The same tasks in the same order, each seen in place during `visit`:
-    // nothing is copied, for lists too large to build as records.
-    void visit(std::int64_t project_id, const std::function<void(const TaskView&)>& visit);
-    // How many tasks the project has, for sizing buffers before a list.
-    std::size_t count(std::int64_t project_id);
+    // nothing is copied, for lists too large to build as records. `span` is
+    // the project's, read in the same transaction.
+    void visit(std::int64_t project_id, const Span& span,
+               const std::function<void(const TaskView&)>& visit);
     std::optional<Task> find(std::int64_t id);
 
     // Stores a new task with its dependencies and answers its id; `id` and
