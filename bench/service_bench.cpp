@@ -3,6 +3,7 @@
 // Prints medians and rates beside their budgets; never fails on them.
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sodium.h>
 #include <spawn.h>
@@ -11,9 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -37,10 +42,73 @@ double ms_since(Clock::time_point start) {
 }
 
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;  // nothing measured: a request failed
     std::sort(values.begin(), values.end());
     const auto n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// A keep-alive GET client that reads a reply as the interface's browser
+// engine does: large reads straight into a body sized from Content-Length.
+// cpp-httplib's client reads 4 KB per call, each after a poll, and grows the
+// body as it goes, so for a 2.8 MB reply its figure also holds some 1,400
+// system calls and several copies on the client's side.
+class LargeReadClient {
+public:
+    explicit LargeReadClient(int port)
+        : fd_(socket(AF_INET, SOCK_STREAM, 0)), host_("127.0.0.1:" + std::to_string(port)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("cannot connect to the service");
+        }
+        const int yes = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
+    LargeReadClient(const LargeReadClient&) = delete;
+    LargeReadClient& operator=(const LargeReadClient&) = delete;
+    ~LargeReadClient() { close(fd_); }
+
+    // The body of a 200 answer; nothing for any other answer or a broken connection.
+    std::optional<std::string> get(const std::string& path, const std::string& token) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host_ + "\r\n" +
+                                    "Authorization: Bearer " + token + "\r\n\r\n";
+        if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+            return std::nullopt;
+        }
+        std::string head;  // status line and headers, perhaps with the start of the body
+        std::size_t head_end;
+        while ((head_end = head.find("\r\n\r\n")) == std::string::npos) {
+            char buffer[65536];
+            const auto n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return std::nullopt;
+            head.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (head.compare(0, 13, "HTTP/1.1 200 ") != 0) return std::nullopt;
+        std::string fields = head.substr(0, head_end);
+        for (auto& c : fields) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto field = fields.find("\r\ncontent-length:");
+        if (field == std::string::npos) return std::nullopt;
+        const auto length = std::stoull(fields.substr(field + 17));
+
+        std::string body(length, '\0');
+        std::size_t got = std::min<std::size_t>(head.size() - head_end - 4, length);
+        std::memcpy(body.data(), head.data() + head_end + 4, got);
+        while (got < length) {
+            const auto n = recv(fd_, body.data() + got, length - got, 0);
+            if (n <= 0) return std::nullopt;
+            got += static_cast<std::size_t>(n);
+        }
+        return body;
+    }
+
+private:
+    int fd_;
+    std::string host_;
+};
 
 std::int64_t seed_project(const fs::path& data_dir, int task_count) {
     gantt::Database db(data_dir / gantt::Service::kDatabaseFile);
@@ -117,22 +185,32 @@ void bench_task_list_and_keep_alive() {
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     const std::string list_path = "/api/tasks?project_id=" + std::to_string(project_id);
 
-    std::vector<double> samples;
+    // The two clients take turns, so that both see the host in the same phases.
+    LargeReadClient reader(port);
+    std::vector<double> samples, library_samples;
     std::size_t bytes = 0;
     for (int i = 0; i < 60; ++i) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         const auto reply = client.Get(list_path.c_str(), auth);
+        const double library_elapsed = ms_since(start);
+        start = Clock::now();
+        const auto body = reader.get(list_path, token);
         const double elapsed = ms_since(start);
-        if (!reply || reply->status != 200) {
+        if (!reply || reply->status != 200 || !body || *body != reply->body) {
             std::printf("task list request failed\n");
             break;
         }
-        bytes = reply->body.size();
-        if (i >= 5) samples.push_back(elapsed);  // the first few warm the caches
+        bytes = body->size();
+        if (i >= 5) {  // the first few warm the caches
+            samples.push_back(elapsed);
+            library_samples.push_back(library_elapsed);
+        }
     }
     std::printf(
-        "GET /api/tasks, 10,000 tasks (%.1f MB): median %.2f ms (budget 15 ms, ratio %.2f)\n",
-        static_cast<double>(bytes) / 1e6, median(samples), median(samples) / 15.0);
+        "GET /api/tasks, 10,000 tasks (%.1f MB): median %.2f ms (budget 15 ms, ratio %.2f)\n"
+        "  the same read by cpp-httplib's client (4 KB reads): median %.2f ms\n",
+        static_cast<double>(bytes) / 1e6, median(samples), median(samples) / 15.0,
+        median(library_samples));
 
     for (const auto& [label, path, headers] :
          {std::tuple{"GET /api/health", std::string("/api/health"), httplib::Headers{}},
