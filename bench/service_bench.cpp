@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -72,7 +73,13 @@ public:
     ~LargeReadClient() { close(fd_); }
 
     // The body of a 200 answer; nothing for any other answer or a broken connection.
-    std::optional<std::string> get(const std::string& path, const std::string& token) {
+    struct Body {
+        std::unique_ptr<char[]> data;
+        std::size_t size;
+        std::string_view text() const { return {data.get(), size}; }
+    };
+
+    std::optional<Body> get(const std::string& path, const std::string& token) {
         const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host_ + "\r\n" +
                                     "Authorization: Bearer " + token + "\r\n\r\n";
         if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
@@ -94,11 +101,12 @@ public:
         if (field == std::string::npos) return std::nullopt;
         const auto length = std::stoull(fields.substr(field + 17));
 
-        std::string body(length, '\0');
+        // Left uninitialised, as an engine's receive buffer is: it is about to be overwritten.
+        Body body{std::make_unique_for_overwrite<char[]>(length), length};
         std::size_t got = std::min<std::size_t>(head.size() - head_end - 4, length);
-        std::memcpy(body.data(), head.data() + head_end + 4, got);
+        std::memcpy(body.data.get(), head.data() + head_end + 4, got);
         while (got < length) {
-            const auto n = recv(fd_, body.data() + got, length - got, 0);
+            const auto n = recv(fd_, body.data.get() + got, length - got, 0);
             if (n <= 0) return std::nullopt;
             got += static_cast<std::size_t>(n);
         }
@@ -196,11 +204,11 @@ void bench_task_list_and_keep_alive() {
         start = Clock::now();
         const auto body = reader.get(list_path, token);
         const double elapsed = ms_since(start);
-        if (!reply || reply->status != 200 || !body || *body != reply->body) {
+        if (!reply || reply->status != 200 || !body || body->text() != reply->body) {
             std::printf("task list request failed\n");
             break;
         }
-        bytes = body->size();
+        bytes = body->size;
         if (i >= 5) {  // the first few warm the caches
             samples.push_back(elapsed);
             library_samples.push_back(library_elapsed);
