@@ -1,51 +1,22 @@
 // Page load to an interactive login screen in Chromium: from the start of
 // navigation until the prefilled inputs and the enabled "登录" button are in
 // place, with a cold cache each run. Prints the median of the runs.
-// Budget: 500 ms. Serves frontend/dist on an ephemeral loopback port.
+// Budget: 500 ms. Serves frontend/dist (or $GANTT_WEB_ROOT) on an ephemeral loopback port.
 // Wall-clock figures swell with the machine's load; the renderer's main-thread CPU time
 // is printed beside them as the steadier one.
-import { createServer } from 'node:http'
-import { createRequire } from 'node:module'
-import { readFile, stat } from 'node:fs/promises'
 import { availableParallelism, loadavg } from 'node:os'
-import { extname, join, normalize, resolve, sep } from 'node:path'
+import {
+  default_web_root,
+  launch_chromium,
+  login_interactive,
+  serve_login_page,
+} from './login_page.mjs'
 
-const root = resolve(
-  process.env.GANTT_WEB_ROOT ?? join(import.meta.dirname, '..', 'frontend', 'dist'),
-)
-const require = createRequire(join(import.meta.dirname, '..', 'e2e', 'package.json'))
-const { chromium } = require('playwright-core')
 const RUNS = Number(process.env.BENCH_RUNS ?? 15)
 const BUDGET_MS = 500
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
-const index = await readFile(join(root, 'index.html'))
-const server = createServer(async (req, res) => {
-  try {
-    const file = normalize(join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)))
-    if (!file.startsWith(root + sep) || !(await stat(file)).isFile()) throw new Error()
-    res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' })
-    res.end(await readFile(file))
-  } catch {
-    res.writeHead(200, { 'Content-Type': 'text/html' }).end(index)
-  }
-})
-await new Promise((r) => server.listen(0, '127.0.0.1', r))
-const url = `http://127.0.0.1:${server.address().port}/login`
-
-const browser = await chromium.launch({
-  executablePath: process.env.GANTT_CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-})
+const { server, url } = await serve_login_page(default_web_root())
+const browser = await launch_chromium()
 const interactive = []
 const loaded = []
 const busy = []
@@ -55,21 +26,9 @@ try {
     const page = await context.newPage()
     const cdp = await context.newCDPSession(page)
     await cdp.send('Performance.enable')
-    // The page reports the moment itself, from its first frame on; polling from
-    // here would put the driver's own scripts on the page's main thread.
-    await page.addInitScript(() => {
-      const check = () => {
-        const button = document.querySelector('.login-box button[type="submit"]')
-        const input = document.querySelector('.login-box input')
-        if (button && !button.disabled && input && input.value !== '')
-          console.log(`interactive ${performance.now()}`)
-        else requestAnimationFrame(check)
-      }
-      requestAnimationFrame(check)
-    })
-    const reported = page.waitForEvent('console', (m) => m.text().startsWith('interactive '))
+    const login = await login_interactive(page)
     await page.goto(url, { waitUntil: 'commit' })
-    interactive.push(Number((await reported).text().split(' ')[1]))
+    interactive.push(await login.at)
     const { metrics } = await cdp.send('Performance.getMetrics')
     busy.push(metrics.find((m) => m.name === 'ThreadTime').value * 1000)
     loaded.push(
