@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 DIST       := dist
 
 .PHONY: all deps build frontend native dist run run-service test test-native test-asan \
-        test-frontend test-e2e test-desktop bench format clean install package
+        test-suites test-frontend test-e2e test-desktop bench format clean install package
 
 all: build
 
@@ -64,7 +64,13 @@ test-e2e: build
 test-desktop: build package
 	@if [ -f e2e/desktop/run.sh ]; then e2e/desktop/run.sh; fi
 
-test: test-native test-asan test-frontend test-e2e test-desktop
+test:
+	@start=$$(date +%s); status=0; \
+	$(MAKE) --no-print-directory test-suites || status=$$?; \
+	if [ $$status = 0 ] ; then verdict="every suite passed"; else verdict="FAILED (exit $$status)"; fi; \
+	echo "make test: $$verdict in $$(( $$(date +%s) - start )) s"; exit $$status
+
+test-suites: test-native test-asan test-frontend test-e2e test-desktop
 
 bench: build
 	@scripts/bench.sh

@@ -58,11 +58,14 @@ protected:
         delete dir_;
     }
 
+    // Plain find and replace: the table's largest body is 22 MB, and a regex over it takes
+    // minutes in the unoptimised sanitizer build.
     static std::string fill(std::string text) {
         for (const auto& [placeholder, id] : ids_) {
-            text = std::regex_replace(
-                text, std::regex(std::regex_replace(placeholder, std::regex(R"([{}])"), R"(\$&)")),
-                std::to_string(id));
+            const std::string value = std::to_string(id);
+            for (auto at = text.find(placeholder); at != std::string::npos;
+                 at = text.find(placeholder, at + value.size()))
+                text.replace(at, placeholder.size(), value);
         }
         return text;
     }
