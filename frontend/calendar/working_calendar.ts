@@ -1,0 +1,130 @@
+// Which days are worked, on whole day numbers (days since 1970-01-01): a
+// weekly pattern plus dated holidays and make-up working days. The chart reads
+// it to shade non-working days and to snap dragged dates; the service keeps
+// the same rules for scheduling. Pure integer arithmetic: no Date, no time
+// zone, so a day is the same day everywhere.
+
+/** Weekday of a day number, 0 = Monday … 6 = Sunday (1970-01-01 was a Thursday). */
+export function weekday(day: number): number {
+  return (((day + 3) % 7) + 7) % 7
+}
+
+export interface WorkingCalendar {
+  /** Bit i set when weekday i (0 = Monday) is worked. */
+  readonly working_weekdays: number
+  /** Day number → worked (a make-up day) or not (a holiday). */
+  readonly exceptions: ReadonlyMap<number, boolean>
+}
+
+export const EVERY_DAY: WorkingCalendar = { working_weekdays: 0x7f, exceptions: new Map() }
+
+/**
+ * A calendar of the given weekdays (0 = Monday) with holidays and make-up
+ * days; a day listed as both is a make-up day. At least one weekday must be
+ * worked.
+ */
+export function make_calendar(
+  weekdays: readonly number[],
+  holidays: readonly number[] = [],
+  make_up_days: readonly number[] = [],
+): WorkingCalendar {
+  const working_weekdays = weekdays.reduce((mask, w) => mask | (1 << w), 0) & 0x7f
+  if (working_weekdays === 0) throw new Error('工作日历至少需要一个工作日')
+  const exceptions = new Map<number, boolean>()
+  for (const day of holidays) exceptions.set(day, false)
+  for (const day of make_up_days) exceptions.set(day, true)
+  return { working_weekdays, exceptions }
+}
+
+export function is_working(calendar: WorkingCalendar, day: number): boolean {
+  return calendar.exceptions.get(day) ?? ((calendar.working_weekdays >> weekday(day)) & 1) === 1
+}
+
+/** The first working day on or after `day`: where a dropped start lands. */
+export function snap_start(calendar: WorkingCalendar, day: number): number {
+  while (!is_working(calendar, day)) day += 1
+  return day
+}
+
+/** The last working day on or before `day`: where a dropped end lands. */
+export function snap_end(calendar: WorkingCalendar, day: number): number {
+  while (!is_working(calendar, day)) day -= 1
+  return day
+}
+
+/**
+ * The last day of a task of `days` working days starting on `start`
+ * (counted from the first working day on or after it); 0 days, a milestone,
+ * end where 1 day does.
+ */
+export function add_working_days(calendar: WorkingCalendar, start: number, days: number): number {
+  let day = snap_start(calendar, start)
+  for (let left = Math.max(days, 1) - 1; left > 0; left -= 1) day = snap_start(calendar, day + 1)
+  return day
+}
+
+/** Working days from `first` to `last` inclusive; 0 when last is before first. */
+export function working_days(calendar: WorkingCalendar, first: number, last: number): number {
+  if (last < first) return 0
+  // Whole weeks by the pattern, the rest day by day, then the exceptions.
+  const weeks = Math.floor((last - first + 1) / 7)
+  let count = weeks * popcount(calendar.working_weekdays)
+  for (let day = first + weeks * 7; day <= last; day += 1) {
+    count += (calendar.working_weekdays >> weekday(day)) & 1
+  }
+  for (const [day, working] of calendar.exceptions) {
+    if (day < first || day > last) continue
+    count += Number(working) - ((calendar.working_weekdays >> weekday(day)) & 1)
+  }
+  return count
+}
+
+function popcount(mask: number): number {
+  let count = 0
+  for (let bits = mask; bits !== 0; bits &= bits - 1) count += 1
+  return count
+}
+
+/** Day number of a real calendar date written YYYY-MM-DD, or null. */
+export function day_number(text: string): number | null {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text)
+  if (!match) return null
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])]
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+    return null
+  }
+  // Counted by 400-year eras from 0000-03-01, so that February ends a year.
+  const y = month <= 2 ? year - 1 : year
+  const era = Math.floor(y / 400)
+  const year_of_era = y - era * 400
+  const day_of_year = Math.floor((153 * (month > 2 ? month - 3 : month + 9) + 2) / 5) + day - 1
+  const day_of_era =
+    year_of_era * 365 + Math.floor(year_of_era / 4) - Math.floor(year_of_era / 100) + day_of_year
+  return era * 146097 + day_of_era - 719468
+}
+
+/** YYYY-MM-DD of a day number. */
+export function day_text(day: number): string {
+  const z = day + 719468
+  const era = Math.floor(z / 146097)
+  const day_of_era = z - era * 146097
+  const year_of_era = Math.floor(
+    (day_of_era -
+      Math.floor(day_of_era / 1460) +
+      Math.floor(day_of_era / 36524) -
+      Math.floor(day_of_era / 146096)) /
+      365,
+  )
+  const day_of_year =
+    day_of_era - (365 * year_of_era + Math.floor(year_of_era / 4) - Math.floor(year_of_era / 100))
+  const mp = Math.floor((5 * day_of_year + 2) / 153)
+  const d = day_of_year - Math.floor((153 * mp + 2) / 5) + 1
+  const m = mp < 10 ? mp + 3 : mp - 9
+  const y = year_of_era + era * 400 + (m <= 2 ? 1 : 0)
+  return `${String(y).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`
+}
+
+function days_in_month(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28
+  return [4, 6, 9, 11].includes(month) ? 30 : 31
+}
