@@ -10,6 +10,8 @@ run node bench/frontend_login_load.mjs
 # Service: 10,000-task list, keep-alive request rate, start to first health answer.
 run "${BUILD:-build}/bench/service_bench"
 run "${BUILD:-build}/bench/exchange_bench"
+# Scheduling engine: cascade over 10,000 tasks and over 100, beside a plain topological pass.
+run "${BUILD:-build}/bench/schedule_bench"
 run node bench/workspace_critical_path.mjs
 # Chart PNG export in Chromium against the real service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts
