@@ -239,7 +239,7 @@ TEST(SchedulerTest, CascadeMatchesTheRulesOnRandomPlans) {
         ASSERT_TRUE(graph->cycle().empty());
 
         const std::vector<Placement> first = reschedule(plan, *graph);
-        expect_scheduled(plan, first);
+        ASSERT_NO_FATAL_FAILURE(expect_scheduled(plan, first));
         place(plan, first);
         for (int change = 0; change < 3; ++change) {
             const auto t = static_cast<TaskIndex>(below(n));
@@ -270,7 +270,7 @@ TEST(SchedulerTest, CascadeMatchesTheRulesOnRandomPlans) {
                     break;
             }
             const std::vector<Placement> moved = cascade(plan, *graph, seeds);
-            expect_scheduled(plan, moved);
+            ASSERT_NO_FATAL_FAILURE(expect_scheduled(plan, moved));
             place(plan, moved);
             // A scheduled plan needs nothing more.
             ASSERT_TRUE(reschedule(plan, *graph).empty());
