@@ -1,6 +1,7 @@
 // Row and bar geometry below the header band, and the look of a bar that
 // follows from a task's record. Pure values for the chart components.
 
+import { parse_day } from './dates'
 import type { Span, Timeline } from './scale'
 import { bar_span, date_end_x } from './scale'
 
@@ -79,3 +80,14 @@ export function row_geometry(
 export function rows_height(count: number): number {
   return ROW_HEIGHT * count
 }
+
+/**
+ * Whether a task's end date lies before its start date. Such a task (from
+ * data kept before the editor refused it) is drawn as its start day alone and
+ * marked, never as a bar of negative width.
+ */
+export function is_inverted(task: { start_date: string; end_date: string }): boolean {
+  return parse_day(task.end_date) < parse_day(task.start_date)
+}
+
+export const INVERTED_TITLE = '结束日期早于开始日期'
