@@ -28,11 +28,11 @@ describe('label_place', () => {
 
   it.each([
     ['a three-day bar holds its text', {}, { inside: true, pad_left: 6 }],
-    ['a one-day bar puts it beside', { width: 36 }, { inside: false, left: 140, max_width: 860 }],
+    ['a one-day bar puts it beside', { width: 36 }, { inside: false, left: 142, max_width: 858 }],
     [
       'so does a one-day milestone, marker and all',
       { width: 36, milestone: true, name: '上线', pct: '0%' },
-      { inside: false, left: 140, max_width: 860 },
+      { inside: false, left: 142, max_width: 858 },
     ],
     [
       'an arrowhead at the left end pushes the text right',
@@ -53,22 +53,27 @@ describe('label_place', () => {
     [
       'but not beside an arrowhead',
       { width: 72, name: '需求调', head_in: true },
-      { inside: false, left: 176, max_width: 824 },
+      { inside: false, left: 178, max_width: 822 },
     ],
     [
       'text beside the bar starts after the arrows along the row',
       { width: 36, route_right: 154 },
-      { inside: false, left: 158, max_width: 842 },
+      { inside: false, left: 160, max_width: 840 },
     ],
     [
       'an arrow stretch left of the bar end does not move it',
       { width: 36, route_right: 120 },
-      { inside: false, left: 140, max_width: 860 },
+      { inside: false, left: 142, max_width: 858 },
     ],
     [
-      'at the timeline end the room shrinks to nothing',
-      { left: 990, width: 36 },
-      { inside: false, left: 1030, max_width: 0 },
+      'near the timeline end the room shrinks',
+      { left: 900, width: 36 },
+      { inside: false, left: 942, max_width: 58 },
+    ],
+    [
+      'and below 24 px nothing is shown',
+      { left: 940, width: 36 },
+      { inside: false, left: 982, max_width: 0 },
     ],
   ] as const)('%s', (_, over, place) => {
     expect(label_place(bar(over))).toEqual(place)

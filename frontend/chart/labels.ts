@@ -15,8 +15,10 @@ export const PCT_GAP = 4
 export const MILESTONE_BORDER = 2
 /** The milestone marker "◆" (14 px) and its space before the name. */
 export const MARKER_WIDTH = 14 + 4
-/** Space between the bar's right end and text beside it. */
-export const SIDE_GAP = 4
+/** Space between the bar's right end (and a marked bar's outline) and text beside it. */
+export const SIDE_GAP = 6
+/** Less room than this beside a bar, at the timeline's end, shows no text there at all. */
+export const SIDE_MIN_WIDTH = 24
 /** How far into the bar an arrowhead arriving at its left end reaches, with a margin. */
 export const HEAD_REACH = 20
 
@@ -60,7 +62,10 @@ export type LabelPlace =
       inside: false
       /** Timeline x where the text beside the bar starts. */
       left: number
-      /** Room up to the timeline's end; the name is cut with an ellipsis past it. */
+      /**
+       * Room up to the timeline's end; the name is cut with an ellipsis past
+       * it. 0 when too little is left to show anything.
+       */
       max_width: number
     }
 
@@ -76,5 +81,6 @@ export function label_place(input: LabelInput): LabelPlace {
     text_width(input.pct, PCT_FONT_PX)
   if (needed <= room) return { inside: true, pad_left }
   const left = Math.max(input.left + input.width, input.route_right) + SIDE_GAP
-  return { inside: false, left, max_width: Math.max(0, input.timeline_right - left) }
+  const room_beside = input.timeline_right - left
+  return { inside: false, left, max_width: room_beside < SIDE_MIN_WIDTH ? 0 : room_beside }
 }
