@@ -66,6 +66,11 @@ describe('label_place', () => {
       { inside: false, left: 142, max_width: 858 },
     ],
     [
+      'a bar narrower than its inner space is drawn as wide as that',
+      { width: 1.3, milestone: true },
+      { inside: false, left: 122, max_width: 878 },
+    ],
+    [
       'near the timeline end the room shrinks',
       { left: 900, width: 36 },
       { inside: false, left: 942, max_width: 58 },

@@ -80,7 +80,9 @@ export function label_place(input: LabelInput): LabelPlace {
     PCT_GAP +
     text_width(input.pct, PCT_FONT_PX)
   if (needed <= room) return { inside: true, pad_left }
-  const left = Math.max(input.left + input.width, input.route_right) + SIDE_GAP
+  // A bar narrower than its inner space is drawn that wide (a day of the year scale).
+  const drawn_width = Math.max(input.width, 2 * (BAR_PADDING + border))
+  const left = Math.max(input.left + drawn_width, input.route_right) + SIDE_GAP
   const room_beside = input.timeline_right - left
   return { inside: false, left, max_width: room_beside < SIDE_MIN_WIDTH ? 0 : room_beside }
 }
