@@ -55,25 +55,27 @@ export function row_geometry(
   rows: readonly RowTask[],
   cache: GeometryCache = geometry_cache(),
 ): RowGeometry[] {
+  const out: RowGeometry[] = new Array(rows.length)
+  for (let i = 0; i < rows.length; i++) out[i] = task_geometry(tl, rows[i]!, cache)
+  return out
+}
+
+/** Horizontal geometry of one task's bar, kept in the cache like row_geometry's. */
+export function task_geometry(tl: Timeline, task: RowTask, cache: GeometryCache): RowGeometry {
   if (cache.timeline !== tl) {
     cache.timeline = tl
     cache.placed = new WeakMap()
   }
-  const out: RowGeometry[] = new Array(rows.length)
-  for (let i = 0; i < rows.length; i++) {
-    const task = rows[i]!
-    const start_date = task.start_date
-    const end_date = task.end_date
-    let placed = cache.placed.get(task)
-    if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
-      const span = bar_span(tl, start_date, end_date)
-      const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
-      placed = { start_date, end_date, geometry }
-      cache.placed.set(task, placed)
-    }
-    out[i] = placed.geometry
+  const start_date = task.start_date
+  const end_date = task.end_date
+  let placed = cache.placed.get(task)
+  if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
+    const span = bar_span(tl, start_date, end_date)
+    const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
+    placed = { start_date, end_date, geometry }
+    cache.placed.set(task, placed)
   }
-  return out
+  return placed.geometry
 }
 
 /** Total height of the rows. */
