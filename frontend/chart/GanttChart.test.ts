@@ -245,6 +245,11 @@ describe('GanttChart with many rows', () => {
       Array.from({ length: 25 }, (_, i) => String(i)),
     )
     expect(wrapper.find('.gantt-rows').attributes('style')).toContain('padding-bottom: 13750px')
+    // Each task starts before its predecessor ends: the arrow comes back along
+    // the row into the bar, whose text moves right of the head.
+    const bar_style = (i: number) => rows[i]!.find('.gantt-bar').attributes('style')
+    expect(bar_style(0)).toContain('padding-left: 6px')
+    expect(bar_style(1)).toContain('padding-left: 20px')
     // Arrows up to the one leaving row 24 are drawn, that one cut at the
     // drawn rows' end without its head; the ones further down are not.
     const paths = wrapper.findAll('path.dep-arrow')
