@@ -1,7 +1,8 @@
 // The Gantt chart in Chromium against the real service: moving and resizing
-// bars by mouse (saved, kept after a reload), milestones that do not move, a
-// failed save that puts the dates back, dependency arrows that follow a drag,
-// baseline ghosts, and a look at the chart in each scale.
+// bars by mouse (saved, kept after a reload), a click that moves nothing,
+// milestones that do not move, a failed save that puts the dates back,
+// dependency arrows that follow a drag, baseline ghosts, and a look at the
+// chart in each scale.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
@@ -101,6 +102,23 @@ describe('the chart', () => {
     ).toBe(1)
     expect(await bar('上线').getAttribute('class')).toContain('gantt-bar-milestone')
     expect(await bar('上线').locator('.bar-resize-handle').count()).toBe(0)
+  })
+
+  it('takes a plain click on a bar as a click: nothing sent, nothing said', async () => {
+    const puts: string[] = []
+    const count = (r: { method(): string; url(): string }) =>
+      void (r.method() === 'PUT' && puts.push(r.url()))
+    page.on('request', count)
+    const box = (await bar('开发').boundingBox())!
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+    await page.mouse.down()
+    await page.mouse.move(box.x + box.width / 2 + 2, box.y + box.height / 2) // a hand's wobble
+    await page.mouse.up()
+    await page.waitForTimeout(300)
+    page.off('request', count)
+    expect(puts).toEqual([])
+    expect(await page.locator('.el-message').count()).toBe(0)
+    expect(await left_of(bar('开发'))).toBe('216px')
   })
 
   it('moves a bar half a column later: one day, saved, kept after a reload', async () => {

@@ -101,12 +101,19 @@ describe('GanttChart', () => {
 
     const ms = rows[1]!.find('.gantt-bar')
     expect(ms.classes()).toContain('gantt-bar-milestone')
-    expect(ms.find('.milestone-marker').attributes('title')).toBe('里程碑')
+    // A one-day milestone is too short for its text, which stands beside it.
+    expect(ms.find('.milestone-marker').exists()).toBe(false)
+    expect(rows[1]!.find('.bar-side-label .milestone-marker').attributes('title')).toBe('里程碑')
+    expect(rows[1]!.find('.bar-side-label').text()).toBe('◆任务20%')
     expect(ms.find('.bar-resize-handle').exists()).toBe(false)
 
     const inverted = rows[2]!.find('.gantt-bar')
     expect([px(inverted, 'left'), px(inverted, 'width')]).toEqual(['288', '48'])
     expect(inverted.attributes('style')).toContain('background-color: #123456')
+    // An end before the start: the start day alone, marked, with the dates in its tooltip.
+    expect(inverted.classes()).toContain('bar-inverted')
+    expect(inverted.attributes('title')).toBe('结束日期早于开始日期: 2024-03-14 → 2024-03-11')
+    expect(bar.classes()).not.toContain('bar-inverted')
 
     expect(rows.map((r) => r.classes().includes('is-critical-path'))).toEqual([true, true, false])
 
@@ -238,6 +245,11 @@ describe('GanttChart with many rows', () => {
       Array.from({ length: 25 }, (_, i) => String(i)),
     )
     expect(wrapper.find('.gantt-rows').attributes('style')).toContain('padding-bottom: 13750px')
+    // Each task starts before its predecessor ends: the arrow comes back along
+    // the row into the bar, whose text moves right of the head.
+    const bar_style = (i: number) => rows[i]!.find('.gantt-bar').attributes('style')
+    expect(bar_style(0)).toContain('padding-left: 6px')
+    expect(bar_style(1)).toContain('padding-left: 20px')
     // Arrows up to the one leaving row 24 are drawn, that one cut at the
     // drawn rows' end without its head; the ones further down are not.
     const paths = wrapper.findAll('path.dep-arrow')

@@ -8,6 +8,7 @@ import {
   format_number,
   link_path,
   link_route,
+  row_clearances,
 } from './arrows'
 import { row_geometry } from './rows'
 import { chart_range, make_timeline } from './scale'
@@ -188,5 +189,32 @@ describe('routes cut to a box', () => {
   it('is null for an unreadable date', () => {
     const broken = [geometry[0]!, { left: NaN, width: NaN, end_x: NaN }]
     expect(link_route(link(0, 1), broken, all)).toBeNull()
+  })
+})
+
+describe('row_clearances', () => {
+  // Row 0 ends at x = 100; row 1 starts the next day (the route turns back),
+  // row 2 a hundred pixels later, row 3 lists itself.
+  const geometry = [
+    { left: 64, width: 36, end_x: 100 },
+    { left: 100, width: 36, end_x: 136 },
+    { left: 200, width: 36, end_x: 236 },
+    { left: 300, width: 36, end_x: 336 },
+  ]
+  const link = (from: number, to: number) => ({
+    from,
+    to,
+    stroke: '#6366f1',
+    marker: 'arrowhead' as const,
+  })
+
+  it('gives each row the right end of the stretches along it, and heads that come back', () => {
+    const c = row_clearances([link(0, 1), link(0, 2), link(3, 3)], geometry)
+    expect(Object.fromEntries(c)).toEqual({
+      0: { head_in: false, route_right: 150 }, // 118 for the turn back, 150 for the gap's middle
+      1: { head_in: true, route_right: 118 },
+      2: { head_in: false, route_right: 200 },
+      3: { head_in: false, route_right: 356 },
+    })
   })
 })

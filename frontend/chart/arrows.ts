@@ -255,3 +255,46 @@ export function dependency_arrows(
     .map((link) => ({ d: link_path(link, geometry), stroke: link.stroke, marker: link.marker }))
     .filter((arrow) => arrow.d !== '')
 }
+
+/** What the arrows of one row leave free for the row's text. */
+export interface RowClearance {
+  /** An arrowhead comes back along the row into the bar's left end. */
+  head_in: boolean
+  /** Right end of the arrow stretches along the row's centre line. */
+  route_right: number
+}
+
+/**
+ * For each row that arrows run along, how they lie on its centre line: the
+ * rightmost x of their horizontal stretches there, and whether one of them
+ * ends going left, its head then lying over the start of the bar.
+ */
+export function row_clearances(
+  links: readonly ArrowLink[],
+  geometry: readonly RowGeometry[],
+): Map<number, RowClearance> {
+  const out = new Map<number, RowClearance>()
+  const at = (row: number) => {
+    let c = out.get(row)
+    if (!c) out.set(row, (c = { head_in: false, route_right: -Infinity }))
+    return c
+  }
+  for (const link of links) {
+    const x1 = geometry[link.from]!.end_x
+    const x3 = geometry[link.to]!.left
+    if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
+    const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
+    const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
+    const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
+    for (let k = 1; k < points.length; k++) {
+      const [ax, ay] = points[k - 1]!
+      const [bx, by] = points[k]!
+      if (ay !== by || (ay !== y1 && ay !== y2)) continue
+      const c = at(ay === y1 ? link.from : link.to)
+      c.route_right = Math.max(c.route_right, ax, bx)
+    }
+    const [px] = points[points.length - 2]!
+    if (px > x3) at(link.to).head_in = true
+  }
+  return out
+}

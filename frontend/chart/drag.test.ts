@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { drag_days, edge_dates, moved_dates } from './drag'
+import { dates_changed, drag_days, edge_dates, moved_dates, passed_threshold } from './drag'
 
 describe('drag_days', () => {
   it.each([
@@ -53,5 +53,27 @@ describe('edge_dates', () => {
     current = edge_dates('left', press, { ...press }, 1)
     current = edge_dates('left', press, current, 4)
     expect(current).toEqual({ start_date: '2024-03-11', end_date: '2024-03-12' })
+  })
+})
+
+describe('click or drag', () => {
+  it.each([
+    [0, false],
+    [3, false],
+    [-3.9, false],
+    [4, true],
+    [-4, true],
+    [40, true],
+  ])('a pointer %s px from its press has left the click zone: %s', (dx, out) => {
+    expect(passed_threshold(dx)).toBe(out)
+  })
+
+  it.each([
+    ['2024-03-10', '2024-03-12', false],
+    ['2024-03-11', '2024-03-12', true],
+    ['2024-03-10', '2024-03-13', true],
+  ])('%s … %s against a press on 03-10 … 03-12 has changed: %s', (start_date, end_date, yes) => {
+    const press = { start_date: '2024-03-10', end_date: '2024-03-12' }
+    expect(dates_changed(press, { start_date, end_date })).toBe(yes)
   })
 })

@@ -20,6 +20,22 @@ export function drag_days(dx: number, day_width: number): number {
   return Math.floor(dx / day_width + 0.5)
 }
 
+/**
+ * Pixels the pointer must travel sideways from the press before a press
+ * becomes a drag; a press released before that is a click and changes nothing.
+ */
+export const DRAG_THRESHOLD = 4
+
+/** Whether a pointer dx pixels from its press point has left the click zone. */
+export function passed_threshold(dx: number): boolean {
+  return Math.abs(dx) >= DRAG_THRESHOLD
+}
+
+/** Whether a gesture's dates differ from those it started with, so there is something to save. */
+export function dates_changed(press: Dates, now: Dates): boolean {
+  return press.start_date !== now.start_date || press.end_date !== now.end_date
+}
+
 /** A move drag: both dates shift by n days from their values at the press. */
 export function moved_dates(press: Dates, n: number): Dates {
   return { start_date: add_days(press.start_date, n), end_date: add_days(press.end_date, n) }

@@ -38,7 +38,6 @@ const flush = () => new Promise((r) => setTimeout(r, 0))
 describe('move drag', () => {
   it.each([
     [18, '2024-03-11', '2024-03-13'], // half a column right: one day later
-    [-18, '2024-03-10', '2024-03-12'], // half a column left: nothing
     [-54, '2024-03-09', '2024-03-11'], // one and a half left: one day earlier
   ])('dx %s previews %s … %s and saves those dates', async (dx, start_date, end_date) => {
     const { host, gestures, saves, pointer } = setup()
@@ -58,16 +57,42 @@ describe('move drag', () => {
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
-  it('a plain click saves the unchanged dates; moves after the release change nothing', async () => {
-    const { gestures, saves, pointer } = setup()
+  // At 5 px per day a 3 px wobble would round to a day: the click zone keeps it a click.
+  it.each([
+    ['a plain click', 5, []],
+    ['a wobble inside the click zone', 5, [3, -3, 2]],
+    ['half a column left', 36, [-18]],
+    ['a drag away and back', 36, [72, 0]],
+  ] as const)('%s sends nothing and says nothing', async (_, width, moves) => {
+    const { host, gestures, pointer } = setup(width)
     const task = make(1)
     gestures.press_row(task, { clientX: 0 })
-    pointer('mouseup', 0)
-    pointer('mousemove', 400)
-    expect(saves.map((s) => s.dates)).toEqual([
-      { start_date: '2024-03-10', end_date: '2024-03-12' },
-    ])
+    for (const x of moves) {
+      pointer('mousemove', x)
+      if (Math.abs(x) < 4) expect(task.start_date).toBe('2024-03-10')
+    }
+    pointer('mouseup', moves.at(-1) ?? 0)
+    pointer('mousemove', 400) // moves after the release change nothing
+    await flush()
+    expect(task).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
+    expect(host.save).not.toHaveBeenCalled()
+    expect(host.notify_success).not.toHaveBeenCalled()
+    expect(host.notify_error).not.toHaveBeenCalled()
+    expect(gestures.dragging_ids().size).toBe(0)
+  })
+
+  it('leaves the click zone at 4 px, then follows the pointer without a dead zone', () => {
+    const { gestures, pointer } = setup(5)
+    const task = make(1)
+    gestures.press_row(task, { clientX: 100 })
+    pointer('mousemove', 103)
     expect(task.start_date).toBe('2024-03-10')
+    pointer('mousemove', 104)
+    expect(task.start_date).toBe('2024-03-11')
+    pointer('mousemove', 102) // past the zone once, small moves count again
+    expect(task.start_date).toBe('2024-03-10')
+    pointer('mousemove', 103)
+    expect(task.start_date).toBe('2024-03-11')
   })
 
   it('divides by the width at each move, so a zoom mid-gesture counts', () => {
@@ -119,13 +144,7 @@ describe('edge drag', () => {
       '"任务1" 起始日期已调整: 2024-03-12 → 2024-03-12',
     ],
     ['right', [36], '2024-03-10', '2024-03-13', '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-13'],
-    [
-      'right',
-      [-200],
-      '2024-03-10',
-      '2024-03-12',
-      '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-12',
-    ],
+    ['right', [-200], '2024-03-10', '2024-03-12', null], // refused throughout: nothing to save
   ] as const)(
     '%s edge through %j ends at %s … %s',
     async (edge, moves, start_date, end_date, text) => {
@@ -136,6 +155,10 @@ describe('edge drag', () => {
       for (const x of moves) pointer('mousemove', x)
       expect(task).toMatchObject({ start_date, end_date })
       pointer('mouseup', 0)
+      if (text === null) {
+        expect(saves).toEqual([])
+        return
+      }
       saves[0]!.answer(true)
       await flush()
       expect(host.notify_success).toHaveBeenCalledWith(text)
@@ -174,12 +197,14 @@ describe('overlapping gestures', () => {
     const { gestures, saves, pointer } = setup()
     const a = make(1)
     gestures.press_row(a, { clientX: 0 })
-    pointer('mouseup', 0)
+    pointer('mousemove', 36)
+    pointer('mouseup', 36)
     gestures.press_row(a, { clientX: 0 })
+    pointer('mousemove', 36)
     saves[0]!.answer(true)
     await flush()
     expect(gestures.dragging_ids()).toEqual(new Set([1]))
-    pointer('mouseup', 0)
+    pointer('mouseup', 36)
     saves[1]!.answer(true)
     await flush()
     expect(gestures.dragging_ids().size).toBe(0)

@@ -2,12 +2,13 @@
 // resize handle moves one end. While the pointer moves, the new dates are
 // written into the task record itself (the one held in the task list), so
 // everything derived from it follows; on release the dates are saved in one
-// request. Each press makes its own gesture object with its own listeners and
+// request. A press that never leaves the click zone, or a drag that ends on
+// the dates it started with, saves nothing and says nothing. Each press makes its own gesture object with its own listeners and
 // its own save, so overlapping gestures never end one another.
 
 import { shallowReactive } from 'vue'
 import type { Dates, Edge } from './drag'
-import { drag_days, edge_dates, moved_dates } from './drag'
+import { dates_changed, drag_days, edge_dates, moved_dates, passed_threshold } from './drag'
 
 export interface DraggableTask extends Dates {
   id: number
@@ -38,6 +39,8 @@ export interface Gesture {
   kind: 'move' | Edge
   press_x: number
   press: Dates
+  /** Set once the pointer has left the click zone; from then on every move previews. */
+  moved: boolean
 }
 
 export const DRAG_FAILED = '拖拽更新失败'
@@ -63,7 +66,12 @@ export function create_gestures(host: GestureHost) {
   function start(gesture: Gesture): void {
     active.add(gesture)
     const move: Listener = (event) => {
-      const n = drag_days(event.clientX - gesture.press_x, host.day_width())
+      const dx = event.clientX - gesture.press_x
+      if (!gesture.moved) {
+        if (!passed_threshold(dx)) return
+        gesture.moved = true
+      }
+      const n = drag_days(dx, host.day_width())
       const { task, press, kind } = gesture
       apply(task, kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, task, n))
     }
@@ -74,7 +82,8 @@ export function create_gestures(host: GestureHost) {
     }
     const release: Listener = () => {
       stop()
-      void finish(gesture)
+      if (dates_changed(gesture.press, gesture.task)) void finish(gesture)
+      else active.delete(gesture)
     }
     unlisten.set(gesture, stop)
     host.target.addEventListener('mousemove', move)
@@ -104,6 +113,7 @@ export function create_gestures(host: GestureHost) {
       kind,
       press_x: client_x,
       press: { start_date: task.start_date, end_date: task.end_date },
+      moved: false,
     })
   }
 

@@ -1,6 +1,7 @@
 // Row and bar geometry below the header band, and the look of a bar that
 // follows from a task's record. Pure values for the chart components.
 
+import { parse_day } from './dates'
 import type { Span, Timeline } from './scale'
 import { bar_span, date_end_x } from './scale'
 
@@ -54,28 +55,41 @@ export function row_geometry(
   rows: readonly RowTask[],
   cache: GeometryCache = geometry_cache(),
 ): RowGeometry[] {
+  const out: RowGeometry[] = new Array(rows.length)
+  for (let i = 0; i < rows.length; i++) out[i] = task_geometry(tl, rows[i]!, cache)
+  return out
+}
+
+/** Horizontal geometry of one task's bar, kept in the cache like row_geometry's. */
+export function task_geometry(tl: Timeline, task: RowTask, cache: GeometryCache): RowGeometry {
   if (cache.timeline !== tl) {
     cache.timeline = tl
     cache.placed = new WeakMap()
   }
-  const out: RowGeometry[] = new Array(rows.length)
-  for (let i = 0; i < rows.length; i++) {
-    const task = rows[i]!
-    const start_date = task.start_date
-    const end_date = task.end_date
-    let placed = cache.placed.get(task)
-    if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
-      const span = bar_span(tl, start_date, end_date)
-      const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
-      placed = { start_date, end_date, geometry }
-      cache.placed.set(task, placed)
-    }
-    out[i] = placed.geometry
+  const start_date = task.start_date
+  const end_date = task.end_date
+  let placed = cache.placed.get(task)
+  if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
+    const span = bar_span(tl, start_date, end_date)
+    const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
+    placed = { start_date, end_date, geometry }
+    cache.placed.set(task, placed)
   }
-  return out
+  return placed.geometry
 }
 
 /** Total height of the rows. */
 export function rows_height(count: number): number {
   return ROW_HEIGHT * count
 }
+
+/**
+ * Whether a task's end date lies before its start date. Such a task (from
+ * data kept before the editor refused it) is drawn as its start day alone and
+ * marked, never as a bar of negative width.
+ */
+export function is_inverted(task: { start_date: string; end_date: string }): boolean {
+  return parse_day(task.end_date) < parse_day(task.start_date)
+}
+
+export const INVERTED_TITLE = '结束日期早于开始日期'

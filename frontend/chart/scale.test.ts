@@ -93,10 +93,10 @@ describe('the 2024-03-10 → 2024-03-12 task', () => {
 
   it('in the year scale sits inside the one March cell, in proportion to its days', () => {
     const tl = timeline('year', 1)
-    expect(tl.cell_count).toBe(1) // 03-08; the next cell 04-08 is after 03-17
+    expect(tl.cell_count).toBe(1) // 03-01; the next cell 04-01 is after 03-17
     const span = bar_span(tl, '2024-03-10', '2024-03-12')
-    // The cell runs 2024-03-08 … 2024-04-07: 31 days in 40 px.
-    expect(span.left).toBeCloseTo((2 / 31) * 40, 9)
+    // The cell runs 2024-03-01 … 2024-03-31: 31 days in 40 px.
+    expect(span.left).toBeCloseTo((9 / 31) * 40, 9)
     expect(span.width).toBeCloseTo((3 / 31) * 40, 9)
   })
 })
@@ -112,30 +112,48 @@ describe('header labels', () => {
   it('year scale: a January cell reads 2025 alone, other months read {month}月 below', () => {
     const cells = header_cells(timeline('year', 1, [task('2024-11-17', '2025-03-20')]), 0)
     expect(cells.map((c) => [c.full, c.primary, c.secondary])).toEqual([
-      ['2024-11-15', '', '11月'],
-      ['2024-12-15', '', '12月'],
-      ['2025-01-15', '2025', ''],
-      ['2025-02-15', '', '2月'],
-      ['2025-03-15', '', '3月'],
+      ['2024-11-01', '', '11月'],
+      ['2024-12-01', '', '12月'],
+      ['2025-01-01', '2025', ''],
+      ['2025-02-01', '', '2月'],
+      ['2025-03-01', '', '3月'],
     ])
   })
 
-  it('year scale: months after an origin on the 31st fall on the last day of shorter months', () => {
+  it('month steps from the 31st fall on the last day of shorter months', () => {
     const origin = d('2024-01-31')
     expect([1, 2, 3, 13].map((k) => add_months(origin, k))).toEqual(
       ['2024-02-29', '2024-03-31', '2024-04-30', '2025-02-28'].map(d),
     )
-    const tl = timeline('year', 1, [task('2024-02-02', '2024-05-01')])
-    expect(header_cells(tl, 0).map((c) => c.full)).toEqual([
-      '2024-01-31',
-      '2024-02-29',
-      '2024-03-31',
-      '2024-04-30',
+  })
+
+  // Tasks 2024-11-02 … 2025-01-10 put the origin on 10/31: the cells still
+  // start on the 1st, each holds its own month, and the days of a month share
+  // its 40 px in proportion.
+  const yl = timeline('year', 1, [task('2024-11-02', '2025-01-10')])
+
+  it('year scale: an origin on 10/31 gives month cells from October 1st, today in its own', () => {
+    const cells = header_cells(yl, d('2024-12-14'))
+    expect(cells.map((c) => [c.full, c.primary || c.secondary, c.isToday])).toEqual([
+      ['2024-10-01', '10月', false],
+      ['2024-11-01', '11月', false],
+      ['2024-12-01', '12月', true],
+      ['2025-01-01', '2025', false],
     ])
-    // Days map into the cell that holds them.
-    expect(date_x(tl, '2024-02-29')).toBe(40)
-    expect(date_x(tl, '2024-03-30')).toBeGreaterThan(40)
-    expect(date_x(tl, '2024-03-30')).toBeLessThan(80)
+    expect(timeline_width(yl)).toBe(160)
+    expect(today_x(yl, d('2024-12-14'))).toBeCloseTo(80 + (13.5 / 31) * 40, 9)
+  })
+
+  it.each([
+    ['2024-10-31', '2024-10-31', (30 / 31) * 40, (1 / 31) * 40],
+    ['2024-11-01', '2024-11-30', 40, 40],
+    ['2024-11-02', '2024-11-16', 40 + (1 / 30) * 40, (15 / 30) * 40],
+    ['2024-12-01', '2024-12-31', 80, 40],
+    ['2024-11-16', '2024-12-15', 40 + (15 / 30) * 40, (15 / 30) * 40 + (15 / 31) * 40],
+  ])('year scale: %s … %s spans x %s, width %s', (start, end, left, width) => {
+    const span = bar_span(yl, start, end)
+    expect(span.left).toBeCloseTo(left, 9)
+    expect(span.width).toBeCloseTo(width, 9)
   })
 })
 
@@ -168,9 +186,9 @@ describe('today', () => {
       header_cells(yl, d('2025-01-20'))
         .filter((c) => c.isToday)
         .map((c) => c.full),
-    ).toEqual(['2025-01-15'])
-    // 2025-01-15 … 2025-02-14 is 31 days; the 20th is day 5 of cell 2.
-    expect(today_x(yl, d('2025-01-20'))).toBeCloseTo(2 * 40 + (5.5 / 31) * 40, 9)
+    ).toEqual(['2025-01-01'])
+    // January has 31 days; the 20th is day 19 of cell 2.
+    expect(today_x(yl, d('2025-01-20'))).toBeCloseTo(2 * 40 + (19.5 / 31) * 40, 9)
   })
 })
 
@@ -203,7 +221,7 @@ describe('range and mapping edge cases', () => {
     const tl = timeline('day', 1)
     expect(day_offset(tl, '2024-03-01')).toBe(-7)
     expect(date_x(tl, '2024-03-01')).toBe(-7 * 48)
-    expect(date_x(timeline('year', 1), '2024-02-08')).toBe(-40)
+    expect(date_x(timeline('year', 1), '2024-02-01')).toBe(-40)
   })
 })
 

@@ -3,12 +3,12 @@
 // function of its inputs; the components only draw what these return.
 //
 // Day, week and month scales give every calendar day one column of
-// `column_width` pixels. In the year scale a column is one calendar month (the
-// header cell dated `chart_origin` plus k months) and the days of a month share
-// its column in proportion, so bars, ghosts, arrows and the today line fall
-// inside the month cells that hold their dates.
+// `column_width` pixels. In the year scale a column is one calendar month, from
+// its 1st to its last day, starting with the month that holds `chart_origin`;
+// the days of a month share its column in proportion, so bars, ghosts, arrows
+// and the today line fall inside the month cells that hold their dates.
 
-import { add_months, civil_from_day, format_day, parse_day, weekday } from './dates'
+import { add_months, civil_from_day, day_from_civil, format_day, parse_day, weekday } from './dates'
 
 export type TimeScale = 'day' | 'week' | 'month' | 'year'
 
@@ -164,35 +164,39 @@ export interface Timeline {
   cell_count: number
 }
 
+/** Day number of the 1st of the month that holds day n. */
+function month_start(n: number): number {
+  const { year, month } = civil_from_day(n)
+  return day_from_civil(year, month, 1)
+}
+
 export function make_timeline(scale: TimeScale, width: number, range: ChartRange): Timeline {
   let cell_count: number
   if (scale === 'year') {
+    const first = month_start(range.origin)
     cell_count = 0
-    while (add_months(range.origin, cell_count) <= range.last_day) cell_count++
+    while (add_months(first, cell_count) <= range.last_day) cell_count++
   } else {
     cell_count = range.last_day - range.origin + 1
   }
   return { scale, column_width: width, origin: range.origin, last_day: range.last_day, cell_count }
 }
 
-/** Index of the year-scale cell that holds day n, and the cell's first day. */
+/** Index of the year-scale cell (the month) that holds day n, and its 1st. */
 function month_cell(tl: Timeline, n: number): { index: number; start: number } {
   const o = civil_from_day(tl.origin)
   const d = civil_from_day(n)
-  let index = (d.year - o.year) * 12 + (d.month - o.month)
-  let start = add_months(tl.origin, index)
-  if (n < start) {
-    index -= 1
-    start = add_months(tl.origin, index)
+  return {
+    index: (d.year - o.year) * 12 + (d.month - o.month),
+    start: day_from_civil(d.year, d.month, 1),
   }
-  return { index, start }
 }
 
 /** Horizontal position of the left edge of day number n. */
 export function day_number_x(tl: Timeline, n: number): number {
   if (tl.scale !== 'year') return (n - tl.origin) * tl.column_width
   const { index, start } = month_cell(tl, n)
-  const next = add_months(tl.origin, index + 1)
+  const next = add_months(start, 1)
   return (index + (n - start) / (next - start)) * tl.column_width
 }
 
@@ -269,14 +273,15 @@ function cell_labels(scale: TimeScale, n: number): [string, string] {
   }
 }
 
-/** Day number of cell k's date. */
+/** Day number of cell k's date: a day, or in the year scale the 1st of a month. */
 function cell_day(tl: Timeline, k: number): number {
-  return tl.scale === 'year' ? add_months(tl.origin, k) : tl.origin + k
+  return tl.scale === 'year' ? add_months(month_start(tl.origin), k) : tl.origin + k
 }
 
 /**
- * The header cells, dated from the origin. A cell is today's when it holds
- * today: in the year scale that is the month cell whose span contains today.
+ * The header cells, dated from the origin (in the year scale from the 1st of
+ * its month). A cell is today's when it holds today: in the year scale that is
+ * the month cell whose span contains today.
  */
 export function header_cells(tl: Timeline, today: number): HeaderCell[] {
   const cells: HeaderCell[] = new Array(tl.cell_count)
@@ -292,6 +297,6 @@ export function header_cells(tl: Timeline, today: number): HeaderCell[] {
 
 /** Middle of today's column, or null when today lies outside the header. */
 export function today_x(tl: Timeline, today: number): number | null {
-  if (today < tl.origin || today >= cell_day(tl, tl.cell_count)) return null
+  if (today < cell_day(tl, 0) || today >= cell_day(tl, tl.cell_count)) return null
   return (day_number_x(tl, today) + day_number_x(tl, today + 1)) / 2
 }

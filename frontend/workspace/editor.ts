@@ -44,6 +44,17 @@ export function is_form_complete(form: TaskForm): boolean {
   return Boolean(form.name) && Boolean(form.start_date) && Boolean(form.end_date)
 }
 
+export const END_BEFORE_START = '结束日期不能早于开始日期'
+
+/**
+ * The message shown beside the end date while it lies before the start date,
+ * or null. Both are `YYYY-MM-DD`, so their texts compare as the days do.
+ */
+export function end_date_error(form: Pick<TaskForm, 'start_date' | 'end_date'>): string | null {
+  const { start_date, end_date } = form
+  return start_date && end_date && end_date < start_date ? END_BEFORE_START : null
+}
+
 export function use_task_editor(ws: Workspace) {
   const busy = reactive({ saving: false })
 
@@ -102,6 +113,8 @@ export function use_task_editor(ws: Workspace) {
       notify_warning('请填写完整信息')
       return
     }
+    // The dialog shows the message beside the end date; nothing is sent.
+    if (end_date_error(form)) return
     busy.saving = true
     try {
       if (!(await resolve_assignee(form))) return

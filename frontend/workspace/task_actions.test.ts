@@ -148,19 +148,29 @@ describe('task editor', () => {
     expect(ws.editor_visible).toBe(true)
   })
 
+  it('refuses an end date before the start date: nothing sent, the dialog stays open', async () => {
+    const { ws, seen, editor } = setup({ 'PUT /tasks/1': () => [200, {}] })
+    editor.open_for(ws.task_list[0]!)
+    Object.assign(ws.task_form, { start_date: '2024-05-09', end_date: '2024-05-01' })
+    await editor.save()
+    expect(seen).toEqual([])
+    expect(toasts()).toEqual({ success: [], warning: [], error: [] })
+    expect([ws.editor_visible, ws.task_form.end_date]).toEqual([true, '2024-05-01'])
+  })
+
   it('creates a task with project id and no id; a blank-looking name passes', async () => {
     const { ws, seen, editor } = setup({ 'POST /tasks': () => [200, {}] })
     editor.open_for(ws.task_list[0]!)
     editor.reset()
     editor.open_new()
-    Object.assign(ws.task_form, { name: '  ', start_date: '2024-05-09', end_date: '2024-05-01' })
+    Object.assign(ws.task_form, { name: '  ', start_date: '2024-05-01', end_date: '2024-05-09' })
     ws.task_form.color = null
     await editor.save()
     const post = seen.find((r) => r.method === 'POST')!
     expect(post.body).toEqual({
       name: '  ',
-      start_date: '2024-05-09',
-      end_date: '2024-05-01',
+      start_date: '2024-05-01',
+      end_date: '2024-05-09',
       progress: 0,
       status: 'not_started',
       notes: '',

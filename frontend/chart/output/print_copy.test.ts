@@ -41,6 +41,9 @@ function chart_fixture(): HTMLElement {
         </div>
         <div class="gantt-row" style="height: 50px;">
           <div class="gantt-bar gantt-bar-milestone" style="left: 216px; width: 36px;"></div>
+          <div class="bar-side-label" style="left: 256px; max-width: 104px;">
+            <span class="milestone-marker">◆</span><span class="bar-label">上线</span><span class="bar-pct">0%</span>
+          </div>
         </div>
         <svg class="dependency-svg" width="360" height="120" style="position: absolute; left: 0; top: 36px;">
           <path class="dep-arrow" d="M 180 17 L 198 17 L 198 67 L 216 67"></path>
@@ -88,6 +91,15 @@ describe('print_copy', () => {
     expect(path.getAttribute('d')).toBe('M 180 13 L 198 13 L 198 41 L 216 41')
     expect(path.style).toMatchObject({ fill: 'none', strokeDasharray: '6 3' })
     expect(style('.gantt-bar-milestone').backgroundColor).toBe('#f59e0b')
+    // Text beside a short bar sits on the printed bar, dark on the white page.
+    expect(style('.bar-side-label')).toMatchObject({
+      position: 'absolute',
+      top: '4px',
+      left: '256px',
+    })
+    expect(style('.bar-side-label .bar-label').getPropertyValue('color')).toBe('#334155')
+    expect(style('.bar-side-label .bar-label').getPropertyPriority('color')).toBe('important')
+    expect(style('.bar-side-label .milestone-marker').color).toBe('#f59e0b')
   })
 
   it('copies an empty chart as it is', () => {

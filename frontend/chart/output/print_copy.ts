@@ -94,6 +94,29 @@ export function print_copy(container: HTMLElement): HTMLElement {
       pointerEvents: 'none',
     })
   }
+  // Text beside a short bar: placed like the printed bars, and dark, where the
+  // print document's rules would make it white.
+  for (const side of copy.querySelectorAll<HTMLElement>('.bar-side-label')) {
+    Object.assign(side.style, {
+      position: 'absolute',
+      top: `${PRINT_BAR_TOP}px`,
+      height: `${PRINT_BAR_HEIGHT}px`,
+      display: 'flex',
+      alignItems: 'center',
+      overflow: 'hidden',
+      whiteSpace: 'nowrap',
+    })
+    for (const text of side.querySelectorAll<HTMLElement>('.bar-label, .bar-pct')) {
+      text.style.setProperty(
+        'color',
+        text.classList.contains('bar-pct') ? '#64748b' : '#334155',
+        'important',
+      )
+    }
+    for (const marker of side.querySelectorAll<HTMLElement>('.milestone-marker')) {
+      marker.style.color = MILESTONE_FILL
+    }
+  }
   for (const bar of copy.querySelectorAll<HTMLElement>('.gantt-bar-milestone')) {
     if (!bar.style.backgroundColor && !bar.style.background) {
       bar.style.backgroundColor = MILESTONE_FILL
