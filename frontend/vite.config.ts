@@ -34,6 +34,7 @@ export default defineConfig({
       '@frame': fileURLToPath(new URL('./frame', import.meta.url)),
       '@workspace': fileURLToPath(new URL('./workspace', import.meta.url)),
       '@chart': fileURLToPath(new URL('./chart', import.meta.url)),
+      '@calendar': fileURLToPath(new URL('./calendar', import.meta.url)),
     },
   },
   build: {
@@ -43,6 +44,6 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
-    include: ['{frame,workspace,chart}/**/*.test.ts'],
+    include: ['{frame,workspace,chart,calendar}/**/*.test.ts'],
   },
 })

@@ -28,7 +28,7 @@ import {
   type WorkspaceBaseline,
 } from './baselines'
 import { compute_critical_path } from './critical_path'
-import { today_day } from './dates'
+import { today_day } from '@calendar/days'
 import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
