@@ -8,7 +8,7 @@ import type { Resource, Task } from '@frame/api/types'
 import { ordinal_label } from './ordinals'
 import { create_resource, create_task, update_task } from './requests'
 import { blank_task_form, type TaskForm, type Workspace } from './state'
-import { DEFAULT_TASK_COLOUR } from './urgency'
+import { DEFAULT_TASK_COLOUR } from '@tasks/urgency'
 
 /** An independent copy of a task for the editor. */
 export function form_from_task(task: Task): TaskForm {

@@ -33,7 +33,7 @@ import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filte
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
 import { summarize } from './summary'
-import { DEFAULT_TASK_COLOUR, type UrgencyClass } from './urgency'
+import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
 export type TimeScale = 'day' | 'week' | 'month' | 'year'
 export type TypeFilter = '' | 'normal' | 'milestone'

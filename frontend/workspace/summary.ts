@@ -2,7 +2,7 @@
 // resource lists, never over the shown rows.
 
 import { parse_day, today_day } from '@calendar/days'
-import { classify_urgency, URGENCY_CLASSES, type UrgencyClass } from './urgency'
+import { classify_urgency, URGENCY_CLASSES, type UrgencyClass } from '@tasks/urgency'
 import type { FilteredTask } from './filters'
 
 export interface SummaryTask extends FilteredTask {
