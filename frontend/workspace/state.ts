@@ -4,19 +4,21 @@
 // `create_workspace()` and provides it; every component below injects it with
 // `use_workspace()`.
 //
-// Fields the chart may write:
+// The page also provides it as the chart's view (@chart/view). Fields the
+// chart may write:
 //   - `start_date` / `end_date` of a record in `task_list` while dragging
 //     (the list, counters and critical path follow at once);
 //   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
 //     restores the stored zoom when it is first drawn);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
-// It reads everything else, and calls `reload_tasks()` when a drag fails to
-// save. All other fields belong to the workspace's own components.
+// A released drag is saved by the task actions, which reload the tasks when
+// the save fails. All other fields belong to the workspace's own components.
 
 import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
 import type { Resource, Task } from '@frame/api/types'
+import type { TimeScale } from '@chart/scale'
 import { stored_project_id } from '@frame/session'
 import {
   compare_after_reload,
@@ -35,7 +37,6 @@ import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
 import { summarize } from './summary'
 import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
-export type TimeScale = 'day' | 'week' | 'month' | 'year'
 export type TypeFilter = '' | 'normal' | 'milestone'
 
 /** The editor's working record. `assignee_id` may hold a typed new name. */

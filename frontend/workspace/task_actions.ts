@@ -1,14 +1,16 @@
-// Actions on stored tasks started from the toolbar and the list rows: batch
-// delete, copy, paste and the single delete. Each sends its requests one
-// after another and then starts a reload of the tasks.
+// Actions on stored tasks started from the toolbar, the list rows and the
+// chart: batch delete, copy, paste, the single delete and the save of a
+// dragged bar. Each sends its requests one after another and then starts a
+// reload of the tasks, except a drag saved as shown.
 
 import axios from 'axios'
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
 import { notify_error, notify_success } from '@frame/notify'
 import type { Task } from '@frame/api/types'
+import type { Reschedule } from '@chart/gestures'
 import { confirm_action } from './confirm'
-import { create_task, delete_task } from './requests'
+import { create_task, delete_task, update_task } from './requests'
 import { copy_entries, select_all_tick } from './selection'
 import type { Workspace } from './state'
 
@@ -16,6 +18,18 @@ import type { Workspace } from './state'
 function is_gone(outcome: { ok: boolean; error?: unknown }): boolean {
   if (outcome.ok) return true
   return axios.isAxiosError(outcome.error) && outcome.error.response?.status === 404
+}
+
+export const DRAG_FAILED = '拖拽更新失败'
+
+const EDGE_WORDS: Record<Exclude<Reschedule['kind'], 'move'>, string> = {
+  left: '起始日期',
+  right: '结束日期',
+}
+
+export function saved_message({ task, kind, dates }: Reschedule): string {
+  const word = kind === 'move' ? '' : EDGE_WORDS[kind]
+  return `"${task.name}" ${word}已调整: ${dates.start_date} → ${dates.end_date}`
 }
 
 export function use_task_actions(ws: Workspace) {
@@ -85,7 +99,29 @@ export function use_task_actions(ws: Workspace) {
     void ws.reload_tasks()
   }
 
-  return { busy, recompute_select_all, delete_selected, copy_selected, paste_clipboard, delete_one }
+  /**
+   * A bar released in the chart: its two dates in one request. The chart has
+   * already drawn them; a failure says so and reloads the stored dates.
+   */
+  async function reschedule(change: Reschedule): Promise<void> {
+    const outcome = await attempt(update_task(ws.client, change.task.id, change.dates))
+    if (outcome.ok) {
+      notify_success(saved_message(change))
+    } else {
+      notify_error(DRAG_FAILED)
+      void ws.reload_tasks()
+    }
+  }
+
+  return {
+    busy,
+    recompute_select_all,
+    delete_selected,
+    copy_selected,
+    paste_clipboard,
+    delete_one,
+    reschedule,
+  }
 }
 
 export type TaskActions = ReturnType<typeof use_task_actions>
