@@ -245,13 +245,3 @@ export function link_route(
     forward ? box : { top: box.top, bottom: box.bottom, left: -Infinity, right: Infinity },
   )
 }
-
-/** The arrows with their paths. */
-export function dependency_arrows(
-  rows: readonly ArrowTask[],
-  geometry: readonly RowGeometry[],
-): Arrow[] {
-  return arrow_links(rows)
-    .map((link) => ({ d: link_path(link, geometry), stroke: link.stroke, marker: link.marker }))
-    .filter((arrow) => arrow.d !== '')
-}

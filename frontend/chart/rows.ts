@@ -74,8 +74,3 @@ export function row_geometry(
   }
   return out
 }
-
-/** Total height of the rows. */
-export function rows_height(count: number): number {
-  return ROW_HEIGHT * count
-}
