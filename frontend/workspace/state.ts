@@ -17,6 +17,9 @@
 import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
+import * as baseline_requests from '@frame/api/baselines'
+import * as resource_requests from '@frame/api/resources'
+import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import type { TimeScale } from '@chart/scale'
 import { stored_project_id } from '@frame/session'
@@ -33,7 +36,6 @@ import { compute_critical_path } from './critical_path'
 import { today_day } from '@calendar/days'
 import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
-import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
 import { summarize } from './summary'
 import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
@@ -173,19 +175,19 @@ export function create_workspace(options: WorkspaceOptions = {}) {
 
   /** Loads the tasks; a failure keeps the list as it was. */
   async function reload_tasks(): Promise<void> {
-    const outcome = await attempt(fetch_tasks(client, data.current_project_id))
+    const outcome = await attempt(task_requests.list(client, data.current_project_id))
     if (outcome.ok && Array.isArray(outcome.data)) data.task_list = outcome.data
   }
 
   /** Loads the resources; null counts as none, a failure keeps the list. */
   async function reload_resources(): Promise<void> {
-    const outcome = await attempt(fetch_resources(client, data.current_project_id))
+    const outcome = await attempt(resource_requests.list(client, data.current_project_id))
     if (outcome.ok) data.resource_list = Array.isArray(outcome.data) ? outcome.data : []
   }
 
   /** Loads the baselines and compares the first one when none is compared yet. */
   async function reload_baselines(): Promise<void> {
-    const outcome = await attempt(fetch_baselines(client, data.current_project_id))
+    const outcome = await attempt(baseline_requests.list(client, data.current_project_id))
     if (!outcome.ok) {
       console.warn('加载基线失败:', outcome.error)
       return

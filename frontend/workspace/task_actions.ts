@@ -7,10 +7,10 @@ import axios from 'axios'
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
 import { notify_error, notify_success } from '@frame/notify'
+import * as task_requests from '@frame/api/tasks'
 import type { Task } from '@frame/api/types'
 import type { Reschedule } from '@chart/gestures'
 import { confirm_action } from './confirm'
-import { create_task, delete_task, update_task } from './requests'
 import { copy_entries, select_all_tick } from './selection'
 import type { Workspace } from './state'
 
@@ -48,7 +48,7 @@ export function use_task_actions(ws: Workspace) {
     const failed: number[] = []
     try {
       for (const id of ids) {
-        const outcome = await attempt(delete_task(ws.client, id))
+        const outcome = await attempt(task_requests.remove(ws.client, id))
         if (!is_gone(outcome)) failed.push(id)
       }
     } finally {
@@ -78,7 +78,11 @@ export function use_task_actions(ws: Workspace) {
       const project_id = Number(ws.current_project_id)
       for (const entry of entries) {
         const outcome = await attempt(
-          create_task(ws.client, { ...entry, dependencies: [...entry.dependencies], project_id }),
+          task_requests.create(ws.client, {
+            ...entry,
+            dependencies: [...entry.dependencies],
+            project_id,
+          }),
           '粘贴失败',
         )
         if (!outcome.ok) return
@@ -93,7 +97,7 @@ export function use_task_actions(ws: Workspace) {
   /** The row's delete: confirmation, then DELETE; a failure changes nothing. */
   async function delete_one(task: Task): Promise<void> {
     if (!(await confirm_action(`确定删除任务"${task.name}"？`, '确认删除'))) return
-    const outcome = await attempt(delete_task(ws.client, task.id))
+    const outcome = await attempt(task_requests.remove(ws.client, task.id))
     if (!outcome.ok) return
     notify_success('已删除')
     void ws.reload_tasks()
@@ -104,7 +108,7 @@ export function use_task_actions(ws: Workspace) {
    * already drawn them; a failure says so and reloads the stored dates.
    */
   async function reschedule(change: Reschedule): Promise<void> {
-    const outcome = await attempt(update_task(ws.client, change.task.id, change.dates))
+    const outcome = await attempt(task_requests.update(ws.client, change.task.id, change.dates))
     if (outcome.ok) {
       notify_success(saved_message(change))
     } else {
