@@ -6,8 +6,8 @@ import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
 import * as baseline_requests from '@frame/api/baselines'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
-import { delete_in_turn, is_already_gone, type Confirm } from './batch'
-import { confirm_action } from './confirm'
+import { delete_in_turn, is_already_gone } from './batch'
+import { confirm_action, type Confirm } from './confirm'
 import {
   compare_after_batch_delete,
   compare_after_delete,

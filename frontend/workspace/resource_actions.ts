@@ -7,8 +7,8 @@ import { attempt } from '@frame/api/client'
 import * as resource_requests from '@frame/api/resources'
 import type { Resource, Task } from '@frame/api/types'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
-import { delete_in_turn, is_already_gone, type Confirm } from './batch'
-import { confirm_action } from './confirm'
+import { delete_in_turn, is_already_gone } from './batch'
+import { confirm_action, type Confirm } from './confirm'
 import { resource_name_problem } from './resources'
 
 /** The part of the workspace that the resource actions read and write. */
