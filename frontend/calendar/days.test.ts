@@ -1,5 +1,25 @@
+import { readFileSync } from 'node:fs'
+import { dirname, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 import { add_days, format_day, parse_day, today_day, weekday } from './days'
+
+// The service's suite reads the same table, so the two rules cannot drift.
+const shared: { valid: string[]; invalid: string[] } = JSON.parse(
+  readFileSync(
+    resolve(dirname(fileURLToPath(import.meta.url)), '../../testdata/rules/calendar_dates.json'),
+    'utf8',
+  ),
+)
+
+describe('the shared table of calendar dates', () => {
+  it.each(shared.valid)('%j is a calendar date', (text) => {
+    expect(format_day(parse_day(text))).toBe(text)
+  })
+  it.each(shared.invalid)('%j is not', (text) => {
+    expect(parse_day(text)).toBeNaN()
+  })
+})
 
 describe('parse_day', () => {
   it('agrees with the calendar over four centuries', () => {
