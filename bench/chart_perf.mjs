@@ -38,7 +38,7 @@ try {
       outDir: out,
       emptyOutDir: true,
       minify: process.env.CHART_PROFILE === '1' ? false : undefined,
-      rollupOptions: { input: path.join(frontend, 'chart/bench/harness.html') },
+      rollupOptions: { input: path.join(frontend, 'workspace/bench/chart_harness.html') },
     },
   })
 
@@ -53,7 +53,7 @@ try {
     route.fulfill({ body: readFileSync(file), contentType: types[path.extname(file)] ?? 'application/octet-stream' })
   })
   page.on('pageerror', (e) => console.error('page error:', e.message))
-  await page.goto('http://bench.local/chart/bench/harness.html')
+  await page.goto('http://bench.local/workspace/bench/chart_harness.html')
   await page.waitForFunction(() => window.chart_bench !== undefined)
 
   // Main-thread CPU time of the renderer (CDP "ThreadTime") is measured

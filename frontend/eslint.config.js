@@ -15,4 +15,21 @@ export default defineConfigWithVueTs(
       'vue/no-v-html': 'error',
     },
   },
+  // The chart draws and reports what the user did; the workspace saves. The
+  // shared folders below both of them import neither.
+  {
+    files: ['chart/**'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: ['@workspace/*', '**/workspace/*'] }],
+    },
+  },
+  {
+    files: ['calendar/**', 'tasks/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        { patterns: ['@workspace/*', '**/workspace/*', '@chart/*', '**/chart/*'] },
+      ],
+    },
+  },
 )

@@ -35,6 +35,7 @@ export default defineConfig({
       '@workspace': fileURLToPath(new URL('./workspace', import.meta.url)),
       '@chart': fileURLToPath(new URL('./chart', import.meta.url)),
       '@calendar': fileURLToPath(new URL('./calendar', import.meta.url)),
+      '@tasks': fileURLToPath(new URL('./tasks', import.meta.url)),
     },
   },
   build: {
@@ -44,6 +45,6 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
-    include: ['{frame,workspace,chart,calendar}/**/*.test.ts'],
+    include: ['{frame,workspace,chart,calendar,tasks}/**/*.test.ts'],
   },
 })

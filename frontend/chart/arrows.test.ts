@@ -3,8 +3,8 @@ import {
   arrow_path,
   arrow_points,
   arrow_style,
+  arrow_links,
   clip_route,
-  dependency_arrows,
   format_number,
   link_path,
   link_route,
@@ -36,9 +36,13 @@ const t = (
   ...extra,
 })
 
+/** The drawn arrows of `rows`: each link's path, stroke and head. */
 function arrows(rows: T[], width: number) {
   const tl = make_timeline('week', width, chart_range(rows)!)
-  return dependency_arrows(rows, row_geometry(tl, rows))
+  const geometry = row_geometry(tl, rows)
+  return arrow_links(rows)
+    .map((link) => ({ d: link_path(link, geometry), stroke: link.stroke, marker: link.marker }))
+    .filter((arrow) => arrow.d !== '')
 }
 
 describe('arrow routes', () => {

@@ -246,16 +246,6 @@ export function link_route(
   )
 }
 
-/** The arrows with their paths. */
-export function dependency_arrows(
-  rows: readonly ArrowTask[],
-  geometry: readonly RowGeometry[],
-): Arrow[] {
-  return arrow_links(rows)
-    .map((link) => ({ d: link_path(link, geometry), stroke: link.stroke, marker: link.marker }))
-    .filter((arrow) => arrow.d !== '')
-}
-
 /** What the arrows of one row leave free for the row's text. */
 export interface RowClearance {
   /** An arrowhead comes back along the row into the bar's left end. */

@@ -2,7 +2,7 @@
 // which dates a move or an edge drag gives. Pure; the gesture plumbing that
 // listens to the window and saves lives in gestures.ts.
 
-import { add_days, parse_day } from './dates'
+import { add_days, parse_day } from '@calendar/days'
 
 export type Edge = 'left' | 'right'
 

@@ -1,28 +1,26 @@
 import { describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
 import type { Dates } from './drag'
-import { create_gestures, type DraggableTask } from './gestures'
+import { create_gestures, type DraggableTask, type Reschedule } from './gestures'
 
 function deferred() {
-  let resolve!: (ok: boolean) => void
-  const promise = new Promise<boolean>((r) => (resolve = r))
+  let resolve!: () => void
+  const promise = new Promise<void>((r) => (resolve = r))
   return { promise, resolve }
 }
 
 function setup(width = 36) {
   const target = new EventTarget()
-  const saves: { id: number; dates: Dates; answer: (ok: boolean) => void }[] = []
+  // Each reported gesture, with the answer that settles its save.
+  const saves: { id: number; kind: Reschedule['kind']; dates: Dates; answer: () => void }[] = []
   const host = {
     target: target as never,
     day_width: vi.fn(() => width),
-    save: vi.fn((id: number, dates: Dates) => {
+    reschedule: vi.fn(({ task, kind, dates }: Reschedule) => {
       const d = deferred()
-      saves.push({ id, dates, answer: d.resolve })
+      saves.push({ id: task.id, kind, dates, answer: d.resolve })
       return d.promise
     }),
-    notify_success: vi.fn(),
-    notify_error: vi.fn(),
-    reload_tasks: vi.fn(),
   }
   const gestures = create_gestures(host)
   const pointer = (type: 'mousemove' | 'mouseup', clientX: number) =>
@@ -39,8 +37,8 @@ describe('move drag', () => {
   it.each([
     [18, '2024-03-11', '2024-03-13'], // half a column right: one day later
     [-54, '2024-03-09', '2024-03-11'], // one and a half left: one day earlier
-  ])('dx %s previews %s … %s and saves those dates', async (dx, start_date, end_date) => {
-    const { host, gestures, saves, pointer } = setup()
+  ])('dx %s previews %s … %s and reports those dates', async (dx, start_date, end_date) => {
+    const { gestures, saves, pointer } = setup()
     const task = make(7)
     gestures.press_row(task, { clientX: 500 })
     expect(gestures.dragging_ids()).toEqual(new Set([7]))
@@ -48,12 +46,11 @@ describe('move drag', () => {
     expect(task).toMatchObject({ start_date, end_date })
     pointer('mouseup', 500 + dx)
     expect(saves).toEqual([
-      { id: 7, dates: { start_date, end_date }, answer: expect.any(Function) },
+      { id: 7, kind: 'move', dates: { start_date, end_date }, answer: expect.any(Function) },
     ])
-    saves[0]!.answer(true)
+    expect(gestures.dragging_ids()).toEqual(new Set([7]))
+    saves[0]!.answer()
     await flush()
-    expect(host.notify_success).toHaveBeenCalledWith(`"任务7" 已调整: ${start_date} → ${end_date}`)
-    expect(host.reload_tasks).not.toHaveBeenCalled()
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
@@ -63,7 +60,7 @@ describe('move drag', () => {
     ['a wobble inside the click zone', 5, [3, -3, 2]],
     ['half a column left', 36, [-18]],
     ['a drag away and back', 36, [72, 0]],
-  ] as const)('%s sends nothing and says nothing', async (_, width, moves) => {
+  ] as const)('%s reports nothing', async (_, width, moves) => {
     const { host, gestures, pointer } = setup(width)
     const task = make(1)
     gestures.press_row(task, { clientX: 0 })
@@ -75,9 +72,7 @@ describe('move drag', () => {
     pointer('mousemove', 400) // moves after the release change nothing
     await flush()
     expect(task).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
-    expect(host.save).not.toHaveBeenCalled()
-    expect(host.notify_success).not.toHaveBeenCalled()
-    expect(host.notify_error).not.toHaveBeenCalled()
+    expect(host.reschedule).not.toHaveBeenCalled()
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
@@ -114,21 +109,18 @@ describe('move drag', () => {
     pointer('mousemove', 100)
     pointer('mouseup', 100)
     expect(task.start_date).toBe('2024-03-10')
-    expect(host.save).not.toHaveBeenCalled()
+    expect(host.reschedule).not.toHaveBeenCalled()
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
-  it('a failed save shows the error and reloads; the preview stays until then', async () => {
-    const { host, gestures, saves, pointer } = setup()
+  it('leaves the preview to the host once released: the gesture never undoes it', async () => {
+    const { gestures, saves, pointer } = setup()
     const task = make(1)
     gestures.press_row(task, { clientX: 0 })
     pointer('mousemove', 36)
     pointer('mouseup', 36)
-    saves[0]!.answer(false)
+    saves[0]!.answer()
     await flush()
-    expect(host.notify_error).toHaveBeenCalledWith('拖拽更新失败')
-    expect(host.notify_success).not.toHaveBeenCalled()
-    expect(host.reload_tasks).toHaveBeenCalledOnce()
     expect(task.start_date).toBe('2024-03-11')
     expect(gestures.dragging_ids().size).toBe(0)
   })
@@ -136,38 +128,30 @@ describe('move drag', () => {
 
 describe('edge drag', () => {
   it.each([
-    [
-      'left',
-      [36, 72, 108],
-      '2024-03-12',
-      '2024-03-12',
-      '"任务1" 起始日期已调整: 2024-03-12 → 2024-03-12',
-    ],
-    ['right', [36], '2024-03-10', '2024-03-13', '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-13'],
-    ['right', [-200], '2024-03-10', '2024-03-12', null], // refused throughout: nothing to save
+    ['left', [36, 72, 108], '2024-03-12', '2024-03-12', true],
+    ['right', [36], '2024-03-10', '2024-03-13', true],
+    ['right', [-200], '2024-03-10', '2024-03-12', false], // refused throughout: nothing to report
   ] as const)(
     '%s edge through %j ends at %s … %s',
-    async (edge, moves, start_date, end_date, text) => {
-      const { host, gestures, saves, pointer } = setup()
+    async (edge, moves, start_date, end_date, reported) => {
+      const { gestures, saves, pointer } = setup()
       const task = make(1)
       gestures.press_edge(task, edge, { clientX: 0 })
       expect(gestures.dragging_ids().size).toBe(0) // no row mark for an edge drag
       for (const x of moves) pointer('mousemove', x)
       expect(task).toMatchObject({ start_date, end_date })
       pointer('mouseup', 0)
-      if (text === null) {
-        expect(saves).toEqual([])
-        return
-      }
-      saves[0]!.answer(true)
-      await flush()
-      expect(host.notify_success).toHaveBeenCalledWith(text)
+      expect(saves).toEqual(
+        reported
+          ? [{ id: 1, kind: edge, dates: { start_date, end_date }, answer: expect.any(Function) }]
+          : [],
+      )
     },
   )
 })
 
 describe('overlapping gestures', () => {
-  it("each ends with its own save; the first answer leaves the second's mark", async () => {
+  it("each ends with its own report; the first answer leaves the second's mark", async () => {
     const { host, gestures, saves, pointer } = setup()
     const a = make(1)
     const b = make(2)
@@ -176,7 +160,7 @@ describe('overlapping gestures', () => {
     pointer('mouseup', 36)
     gestures.press_row(b, { clientX: 0 })
     pointer('mousemove', -36)
-    saves[0]!.answer(true)
+    saves[0]!.answer()
     await flush()
     expect(gestures.dragging_ids()).toEqual(new Set([2]))
     pointer('mousemove', -72) // the second gesture still follows the pointer
@@ -186,10 +170,9 @@ describe('overlapping gestures', () => {
       [1, '2024-03-11'],
       [2, '2024-03-08'],
     ])
-    saves[1]!.answer(false)
+    saves[1]!.answer()
     await flush()
-    expect(host.notify_success).toHaveBeenCalledTimes(1)
-    expect(host.notify_error).toHaveBeenCalledTimes(1)
+    expect(host.reschedule).toHaveBeenCalledTimes(2)
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
@@ -201,11 +184,11 @@ describe('overlapping gestures', () => {
     pointer('mouseup', 36)
     gestures.press_row(a, { clientX: 0 })
     pointer('mousemove', 36)
-    saves[0]!.answer(true)
+    saves[0]!.answer()
     await flush()
     expect(gestures.dragging_ids()).toEqual(new Set([1]))
     pointer('mouseup', 36)
-    saves[1]!.answer(true)
+    saves[1]!.answer()
     await flush()
     expect(gestures.dragging_ids().size).toBe(0)
   })

@@ -1,10 +1,11 @@
 // Mouse rescheduling: a press on a row moves the whole task, a press on a
 // resize handle moves one end. While the pointer moves, the new dates are
 // written into the task record itself (the one held in the task list), so
-// everything derived from it follows; on release the dates are saved in one
-// request. A press that never leaves the click zone, or a drag that ends on
-// the dates it started with, saves nothing and says nothing. Each press makes its own gesture object with its own listeners and
-// its own save, so overlapping gestures never end one another.
+// everything derived from it follows; on release the gesture is reported to
+// the host, which saves it. A press that never leaves the click zone, or a
+// drag that ends on the dates it started with, reports nothing. Each press
+// makes its own gesture object with its own listeners and its own report, so
+// overlapping gestures never end one another.
 
 import { shallowReactive } from 'vue'
 import type { Dates, Edge } from './drag'
@@ -26,11 +27,11 @@ export interface GestureHost {
   }
   /** Pixels per day now; read at every move, so a zoom mid-gesture counts. */
   day_width(): number
-  /** Saves the two dates; resolves true on success, false on any failure. */
-  save(id: number, dates: Dates): Promise<boolean>
-  notify_success(text: string): void
-  notify_error(text: string): void
-  reload_tasks(): void
+  /**
+   * Told of each released gesture. The row keeps its drag mark until the
+   * promise settles; failures are the host's to report and undo.
+   */
+  reschedule(change: Reschedule): Promise<unknown>
 }
 
 export interface Gesture {
@@ -43,13 +44,11 @@ export interface Gesture {
   moved: boolean
 }
 
-export const DRAG_FAILED = '拖拽更新失败'
-
-const EDGE_WORDS: Record<Edge, string> = { left: '起始日期', right: '结束日期' }
-
-export function saved_message(gesture: Pick<Gesture, 'task' | 'kind'>, dates: Dates): string {
-  const word = gesture.kind === 'move' ? '' : EDGE_WORDS[gesture.kind]
-  return `"${gesture.task.name}" ${word}已调整: ${dates.start_date} → ${dates.end_date}`
+/** What a released gesture did: the task, how it was dragged, its dates now. */
+export interface Reschedule {
+  task: DraggableTask
+  kind: Gesture['kind']
+  dates: Dates
 }
 
 export function create_gestures(host: GestureHost) {
@@ -91,20 +90,13 @@ export function create_gestures(host: GestureHost) {
   }
 
   async function finish(gesture: Gesture): Promise<void> {
-    const dates = { start_date: gesture.task.start_date, end_date: gesture.task.end_date }
-    let saved: boolean
+    const { task, kind } = gesture
+    const dates = { start_date: task.start_date, end_date: task.end_date }
     try {
-      saved = await host.save(gesture.task.id, dates)
-    } catch {
-      saved = false
+      await host.reschedule({ task, kind, dates })
+    } finally {
+      active.delete(gesture)
     }
-    if (saved) {
-      host.notify_success(saved_message(gesture, dates))
-    } else {
-      host.notify_error(DRAG_FAILED)
-      host.reload_tasks()
-    }
-    active.delete(gesture)
   }
 
   function press(task: DraggableTask, kind: Gesture['kind'], client_x: number): void {

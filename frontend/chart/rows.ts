@@ -1,7 +1,7 @@
 // Row and bar geometry below the header band, and the look of a bar that
 // follows from a task's record. Pure values for the chart components.
 
-import { parse_day } from './dates'
+import { parse_day } from '@calendar/days'
 import type { Span, Timeline } from './scale'
 import { bar_span, date_end_x } from './scale'
 
@@ -76,11 +76,6 @@ export function task_geometry(tl: Timeline, task: RowTask, cache: GeometryCache)
     cache.placed.set(task, placed)
   }
   return placed.geometry
-}
-
-/** Total height of the rows. */
-export function rows_height(count: number): number {
-  return ROW_HEIGHT * count
 }
 
 /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { add_months, parse_day } from './dates'
+import { add_months, parse_day } from '@calendar/days'
 import type { TimeScale } from './scale'
 import {
   bar_span,

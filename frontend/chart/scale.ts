@@ -8,7 +8,14 @@
 // the days of a month share its column in proportion, so bars, ghosts, arrows
 // and the today line fall inside the month cells that hold their dates.
 
-import { add_months, civil_from_day, day_from_civil, format_day, parse_day, weekday } from './dates'
+import {
+  add_months,
+  civil_from_day,
+  day_from_civil,
+  format_day,
+  parse_day,
+  weekday,
+} from '@calendar/days'
 
 export type TimeScale = 'day' | 'week' | 'month' | 'year'
 

@@ -1,6 +1,7 @@
 // Project backup: the service's answer re-encoded with two-space indentation
 // and offered as "gantt_backup_{date}.json", {date} being today in UTC.
 import { api, attempt } from './api/client'
+import * as exchange_requests from './api/exchange'
 import { notify_success } from './notify'
 
 export function backup_file_name(now: Date = new Date()): string {
@@ -21,10 +22,7 @@ export function save_file(blob: Blob, name: string): void {
 
 /** POST /backup for the project, then the download and "备份成功", or "备份失败". */
 export async function backup_project(project_id: string): Promise<boolean> {
-  const outcome = await attempt(
-    api.post<unknown>('/backup', undefined, { params: { project_id } }),
-    '备份失败',
-  )
+  const outcome = await attempt(exchange_requests.backup(api, project_id), '备份失败')
   if (!outcome.ok) return false
   const text = JSON.stringify(outcome.data, null, 2) ?? 'null'
   save_file(new Blob([text], { type: 'application/json' }), backup_file_name())

@@ -4,9 +4,10 @@
 
 import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
+import * as baseline_requests from '@frame/api/baselines'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
-import { delete_in_turn, is_already_gone, type Confirm } from './batch'
-import { confirm_action } from './confirm'
+import { delete_in_turn, is_already_gone } from './batch'
+import { confirm_action, type Confirm } from './confirm'
 import {
   compare_after_batch_delete,
   compare_after_delete,
@@ -27,8 +28,6 @@ export interface BaselineWorkspace {
   reload_baselines: () => Promise<void>
 }
 
-const delete_request = (client: AxiosInstance, id: number) => client.delete(`/baselines/${id}`)
-
 /** "保存": the service snapshots the project's current tasks under the name. */
 export async function save_baseline(ws: BaselineWorkspace): Promise<void> {
   const name = ws.baseline_name_input
@@ -37,7 +36,7 @@ export async function save_baseline(ws: BaselineWorkspace): Promise<void> {
     return
   }
   const body = { name, project_id: Number(ws.current_project_id) }
-  const outcome = await attempt(ws.client.post('/baselines', body), '保存失败')
+  const outcome = await attempt(baseline_requests.create(ws.client, body), '保存失败')
   if (!outcome.ok) return
   notify_success('基线已保存')
   ws.baseline_save_visible = false
@@ -57,7 +56,7 @@ export async function delete_baseline(
   confirm: Confirm = confirm_action,
 ): Promise<void> {
   if (!(await confirm(`确定删除基线"${baseline.name}"？`, '确认删除'))) return
-  const outcome = await attempt(delete_request(ws.client, baseline.id))
+  const outcome = await attempt(baseline_requests.remove(ws.client, baseline.id))
   // A baseline the service no longer has is gone all the same.
   if (!outcome.ok && !is_already_gone(outcome.error)) return
   notify_success('基线已删除')
@@ -81,7 +80,9 @@ export async function delete_ticked_baselines(
   const ids = [...ws.ticked_baseline_ids]
   if (ids.length === 0) return
   if (!(await confirm(`确定删除选中的 ${ids.length} 个基线？`, '批量删除'))) return
-  const { deleted, failed } = await delete_in_turn(ids, (id) => delete_request(ws.client, id))
+  const { deleted, failed } = await delete_in_turn(ids, (id) =>
+    baseline_requests.remove(ws.client, id),
+  )
   if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个基线`)
   if (failed.length > 0) notify_error(`${failed.length} 个基线删除失败`)
   const { compare_baseline_id, show_baseline } = ws

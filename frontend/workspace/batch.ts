@@ -1,12 +1,7 @@
-// Shared pieces of the workspace's destructive actions: deleting a series of
-// records one request after another, and the busy flag of a button whose
-// request is running.
+// Deleting a series of records, one request after another: the one batch
+// loop of the workspace's destructive actions.
 
-import { ref, type Ref } from 'vue'
 import axios from 'axios'
-
-/** Asks in a warning box; true on "确定", false when cancelled or closed. */
-export type Confirm = (message: string, title: string) => Promise<boolean>
 
 /** A failed delete whose record the service no longer has: already gone. */
 export function is_already_gone(error: unknown): boolean {
@@ -35,20 +30,4 @@ export async function delete_in_turn(
     }
   }
   return outcome
-}
-
-/**
- * A busy flag for a button: `run` ignores calls while one is running and
- * keeps the flag set until it ends.
- */
-export function use_busy(): { busy: Ref<boolean>; run: (action: () => Promise<unknown>) => void } {
-  const busy = ref(false)
-  function run(action: () => Promise<unknown>): void {
-    if (busy.value) return
-    busy.value = true
-    void action().finally(() => {
-      busy.value = false
-    })
-  }
-  return { busy, run }
 }

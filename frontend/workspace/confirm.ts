@@ -3,6 +3,9 @@
 
 import { ElMessageBox } from 'element-plus'
 
+/** Asks in a warning box; true on "确定", false when cancelled or closed. */
+export type Confirm = (message: string, title: string) => Promise<boolean>
+
 export async function confirm_action(message: string, title: string): Promise<boolean> {
   try {
     await ElMessageBox.confirm(message, title, {

@@ -4,7 +4,7 @@
 // only flat typed arrays indexed by list position: ids are resolved to
 // positions once, dates are read once per task.
 
-import { parse_day } from './dates'
+import { parse_day } from '@calendar/days'
 
 export interface PathTask {
   id: number

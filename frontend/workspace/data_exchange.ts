@@ -4,15 +4,13 @@
 // and hands the results over as downloads.
 
 import type { AxiosInstance } from 'axios'
-import { API_BASE, attempt } from '@frame/api/client'
+import { attempt } from '@frame/api/client'
+import * as exchange_requests from '@frame/api/exchange'
 import { save_file } from '@frame/backup'
 import { notify_success } from '@frame/notify'
 
 export const EXCEL_FILE_NAME = 'tasks.xlsx'
 const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'
-
-/** The import upload goes straight to the service, past the protocol client. */
-export const IMPORT_URL = `${API_BASE}/import/tasks`
 
 /** Headers of the import upload: the bearer token as stored. */
 export function import_headers(token: string): Record<string, string> {
@@ -39,10 +37,7 @@ export async function export_excel(
   ws: ExchangeWorkspace,
   save: (blob: Blob, name: string) => void = save_file,
 ): Promise<void> {
-  const request = ws.client.get<ArrayBuffer>('/export/tasks', {
-    params: { project_id: ws.current_project_id },
-    responseType: 'arraybuffer',
-  })
+  const request = exchange_requests.export_tasks(ws.client, ws.current_project_id)
   const outcome = await attempt(request, '导出失败')
   if (!outcome.ok) return
   save(new Blob([outcome.data], { type: XLSX_TYPE }), EXCEL_FILE_NAME)

@@ -4,11 +4,12 @@
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
+import * as resource_requests from '@frame/api/resources'
+import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import { ordinal_label } from './ordinals'
-import { create_resource, create_task, update_task } from './requests'
 import { blank_task_form, type TaskForm, type Workspace } from './state'
-import { DEFAULT_TASK_COLOUR } from './urgency'
+import { DEFAULT_TASK_COLOUR } from '@tasks/urgency'
 
 /** An independent copy of a task for the editor. */
 export function form_from_task(task: Task): TaskForm {
@@ -93,7 +94,11 @@ export function use_task_editor(ws: Workspace) {
     }
     const failure = `添加负责人失败: ${name}`
     const outcome = await attempt<Resource>(
-      create_resource(ws.client, { name, role: '', project_id: Number(ws.current_project_id) }),
+      resource_requests.create(ws.client, {
+        name,
+        role: '',
+        project_id: Number(ws.current_project_id),
+      }),
       failure,
     )
     if (!outcome.ok) return false
@@ -133,8 +138,11 @@ export function use_task_editor(ws: Workspace) {
       const editing = ws.editing_task_id
       const request =
         editing !== null
-          ? update_task(ws.client, editing, { id: editing, ...fields })
-          : create_task(ws.client, { ...fields, project_id: Number(ws.current_project_id) })
+          ? task_requests.update(ws.client, editing, { id: editing, ...fields })
+          : task_requests.create(ws.client, {
+              ...fields,
+              project_id: Number(ws.current_project_id),
+            })
       const outcome = await attempt(request, '保存失败')
       if (!outcome.ok) return
       notify_success(editing !== null ? '已更新' : '已添加')

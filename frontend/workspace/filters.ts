@@ -2,7 +2,7 @@
 // list, in service order, that pass every filter that is not empty. The
 // result holds the very records of the list, never copies.
 
-import { classify_urgency, type ClassifiedTask } from './urgency'
+import { classify_urgency, type ClassifiedTask } from '@tasks/urgency'
 
 export type FilterValue = string | number | null | undefined
 

@@ -4,10 +4,11 @@
 
 import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
+import * as resource_requests from '@frame/api/resources'
 import type { Resource, Task } from '@frame/api/types'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
-import { delete_in_turn, is_already_gone, type Confirm } from './batch'
-import { confirm_action } from './confirm'
+import { delete_in_turn, is_already_gone } from './batch'
+import { confirm_action, type Confirm } from './confirm'
 import { resource_name_problem } from './resources'
 
 /** The part of the workspace that the resource actions read and write. */
@@ -22,8 +23,6 @@ export interface ResourceWorkspace {
   reload_resources: () => Promise<void>
   reload_tasks: () => Promise<void>
 }
-
-const delete_request = (client: AxiosInstance, id: number) => client.delete(`/resources/${id}`)
 
 function reload_after_delete(ws: ResourceWorkspace): void {
   void ws.reload_resources()
@@ -42,7 +41,7 @@ export async function add_resource(ws: ResourceWorkspace): Promise<void> {
     role: ws.resource_role_input,
     project_id: Number(ws.current_project_id),
   }
-  const outcome = await attempt(ws.client.post<Resource>('/resources', body), '添加失败')
+  const outcome = await attempt(resource_requests.create(ws.client, body), '添加失败')
   if (!outcome.ok) return
   notify_success('资源已添加')
   ws.resource_name_input = ''
@@ -52,7 +51,7 @@ export async function add_resource(ws: ResourceWorkspace): Promise<void> {
 
 /** "删除" in a row, without confirmation. */
 export async function delete_resource(ws: ResourceWorkspace, id: number): Promise<void> {
-  const outcome = await attempt(delete_request(ws.client, id))
+  const outcome = await attempt(resource_requests.remove(ws.client, id))
   if (!outcome.ok && !is_already_gone(outcome.error)) {
     notify_error('删除失败')
     return
@@ -74,7 +73,9 @@ export async function delete_ticked_resources(
   if (ids.length === 0) return
   const question = `确定删除选中的 ${ids.length} 个资源？关联的任务负责人将被清除。`
   if (!(await confirm(question, '批量删除'))) return
-  const { deleted, failed } = await delete_in_turn(ids, (id) => delete_request(ws.client, id))
+  const { deleted, failed } = await delete_in_turn(ids, (id) =>
+    resource_requests.remove(ws.client, id),
+  )
   if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个资源`)
   if (failed.length > 0) notify_error(`${failed.length} 个资源删除失败`)
   ws.ticked_resource_ids = []

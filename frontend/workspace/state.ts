@@ -4,19 +4,24 @@
 // `create_workspace()` and provides it; every component below injects it with
 // `use_workspace()`.
 //
-// Fields the chart may write:
+// The page also provides it as the chart's view (@chart/view). Fields the
+// chart may write:
 //   - `start_date` / `end_date` of a record in `task_list` while dragging
 //     (the list, counters and critical path follow at once);
 //   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
 //     restores the stored zoom when it is first drawn);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
-// It reads everything else, and calls `reload_tasks()` when a drag fails to
-// save. All other fields belong to the workspace's own components.
+// A released drag is saved by the task actions, which reload the tasks when
+// the save fails. All other fields belong to the workspace's own components.
 
 import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
+import * as baseline_requests from '@frame/api/baselines'
+import * as resource_requests from '@frame/api/resources'
+import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
+import type { TimeScale } from '@chart/scale'
 import { stored_project_id } from '@frame/session'
 import {
   compare_after_reload,
@@ -28,14 +33,12 @@ import {
   type WorkspaceBaseline,
 } from './baselines'
 import { compute_critical_path } from './critical_path'
-import { today_day } from './dates'
+import { today_day } from '@calendar/days'
 import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
-import { fetch_baselines, fetch_resources, fetch_tasks } from './requests'
 import { summarize } from './summary'
-import { DEFAULT_TASK_COLOUR, type UrgencyClass } from './urgency'
+import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
-export type TimeScale = 'day' | 'week' | 'month' | 'year'
 export type TypeFilter = '' | 'normal' | 'milestone'
 
 /** The editor's working record. `assignee_id` may hold a typed new name. */
@@ -172,19 +175,19 @@ export function create_workspace(options: WorkspaceOptions = {}) {
 
   /** Loads the tasks; a failure keeps the list as it was. */
   async function reload_tasks(): Promise<void> {
-    const outcome = await attempt(fetch_tasks(client, data.current_project_id))
+    const outcome = await attempt(task_requests.list(client, data.current_project_id))
     if (outcome.ok && Array.isArray(outcome.data)) data.task_list = outcome.data
   }
 
   /** Loads the resources; null counts as none, a failure keeps the list. */
   async function reload_resources(): Promise<void> {
-    const outcome = await attempt(fetch_resources(client, data.current_project_id))
+    const outcome = await attempt(resource_requests.list(client, data.current_project_id))
     if (outcome.ok) data.resource_list = Array.isArray(outcome.data) ? outcome.data : []
   }
 
   /** Loads the baselines and compares the first one when none is compared yet. */
   async function reload_baselines(): Promise<void> {
-    const outcome = await attempt(fetch_baselines(client, data.current_project_id))
+    const outcome = await attempt(baseline_requests.list(client, data.current_project_id))
     if (!outcome.ok) {
       console.warn('加载基线失败:', outcome.error)
       return

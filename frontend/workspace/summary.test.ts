@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { parse_day } from './dates'
+import { parse_day } from '@calendar/days'
 import { make_task } from './fixtures'
 import { summarize } from './summary'
 

@@ -1,8 +1,8 @@
 // The counters above the filter bar, always over the whole task and
 // resource lists, never over the shown rows.
 
-import { parse_day, today_day } from './dates'
-import { classify_urgency, URGENCY_CLASSES, type UrgencyClass } from './urgency'
+import { parse_day, today_day } from '@calendar/days'
+import { classify_urgency, URGENCY_CLASSES, type UrgencyClass } from '@tasks/urgency'
 import type { FilteredTask } from './filters'
 
 export interface SummaryTask extends FilteredTask {

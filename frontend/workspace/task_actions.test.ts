@@ -246,3 +246,38 @@ describe('task editor', () => {
     expect(ws.editor_visible).toBe(true)
   })
 })
+
+describe('a bar dragged in the chart', () => {
+  it.each([
+    ['move', '2024-03-11', '2024-03-13', '"任务1" 已调整: 2024-03-11 → 2024-03-13'],
+    ['left', '2024-03-12', '2024-03-12', '"任务1" 起始日期已调整: 2024-03-12 → 2024-03-12'],
+    ['right', '2024-03-10', '2024-03-13', '"任务1" 结束日期已调整: 2024-03-10 → 2024-03-13'],
+  ] as const)(
+    'a %s drag to %s … %s is saved as those two dates: %s',
+    async (kind, start_date, end_date, text) => {
+      const { ws, seen, actions } = setup({ 'PUT /tasks/:id': () => [200, {}] })
+      const task = ws.task_list[0]!
+      Object.assign(task, { start_date, end_date })
+      await actions.reschedule({ task, kind, dates: { start_date, end_date } })
+      expect(seen).toEqual([{ method: 'PUT', url: '/tasks/1', body: { start_date, end_date } }])
+      expect(toasts()).toEqual({ success: [text], warning: [], error: [] })
+      expect(ws.task_list[0]).toBe(task)
+    },
+  )
+
+  it('a failed save says so and reloads the stored dates', async () => {
+    const stored = make_task(1, { start_date: '2024-03-10', end_date: '2024-03-12' })
+    const { ws, seen, actions } = setup({
+      'PUT /tasks/:id': () => [500, {}],
+      'GET /tasks': () => [200, [stored]],
+    })
+    const task = ws.task_list[0]!
+    const dates = { start_date: '2024-03-11', end_date: '2024-03-13' }
+    Object.assign(task, dates)
+    await actions.reschedule({ task, kind: 'move', dates })
+    await new Promise((r) => setTimeout(r, 0))
+    expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual(['PUT /tasks/1', 'GET /tasks'])
+    expect(toasts()).toEqual({ success: [], warning: [], error: ['拖拽更新失败'] })
+    expect(ws.task_list).toEqual([stored])
+  })
+})

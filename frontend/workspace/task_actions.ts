@@ -1,25 +1,36 @@
-// Actions on stored tasks started from the toolbar and the list rows: batch
-// delete, copy, paste and the single delete. Each sends its requests one
-// after another and then starts a reload of the tasks.
+// Actions on stored tasks started from the toolbar, the list rows and the
+// chart: batch delete, copy, paste, the single delete and the save of a
+// dragged bar. Each sends its requests one after another and then starts a
+// reload of the tasks, except a drag saved as shown.
 
-import axios from 'axios'
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
 import { notify_error, notify_success } from '@frame/notify'
+import { use_busy } from '@frame/use_busy'
+import * as task_requests from '@frame/api/tasks'
 import type { Task } from '@frame/api/types'
+import type { Reschedule } from '@chart/gestures'
+import { delete_in_turn } from './batch'
 import { confirm_action } from './confirm'
-import { create_task, delete_task } from './requests'
 import { copy_entries, select_all_tick } from './selection'
 import type { Workspace } from './state'
 
-/** A task counts as gone when its delete succeeded or the service no longer has it. */
-function is_gone(outcome: { ok: boolean; error?: unknown }): boolean {
-  if (outcome.ok) return true
-  return axios.isAxiosError(outcome.error) && outcome.error.response?.status === 404
+export const DRAG_FAILED = '拖拽更新失败'
+
+const EDGE_WORDS: Record<Exclude<Reschedule['kind'], 'move'>, string> = {
+  left: '起始日期',
+  right: '结束日期',
+}
+
+export function saved_message({ task, kind, dates }: Reschedule): string {
+  const word = kind === 'move' ? '' : EDGE_WORDS[kind]
+  return `"${task.name}" ${word}已调整: ${dates.start_date} → ${dates.end_date}`
 }
 
 export function use_task_actions(ws: Workspace) {
-  const busy = reactive({ deleting: false, pasting: false })
+  const deleting = use_busy()
+  const pasting = use_busy()
+  const busy = reactive({ deleting: deleting.busy, pasting: pasting.busy })
 
   function recompute_select_all(): void {
     ws.select_all_ticked = select_all_tick(ws.selected_task_ids, ws.filtered_tasks.length)
@@ -30,18 +41,12 @@ export function use_task_actions(ws: Workspace) {
     const ids = [...ws.selected_task_ids]
     if (ids.length === 0 || busy.deleting) return
     if (!(await confirm_action(`确定删除选中的 ${ids.length} 个任务？`, '批量删除'))) return
-    busy.deleting = true
-    const failed: number[] = []
-    try {
-      for (const id of ids) {
-        const outcome = await attempt(delete_task(ws.client, id))
-        if (!is_gone(outcome)) failed.push(id)
-      }
-    } finally {
-      busy.deleting = false
-    }
-    const deleted = ids.length - failed.length
-    if (deleted > 0) notify_success(`已删除 ${deleted} 个任务`)
+    const outcome = await deleting.run(() =>
+      delete_in_turn(ids, (id) => task_requests.remove(ws.client, id)),
+    )
+    if (!outcome) return
+    const { deleted, failed } = outcome
+    if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个任务`)
     if (failed.length > 0) notify_error(`${failed.length} 个任务删除失败`)
     // Tasks that could not be deleted stay selected so the user can retry.
     ws.selected_task_ids = failed
@@ -58,34 +63,57 @@ export function use_task_actions(ws: Workspace) {
   /** Creates the clipboard's tasks in order; stops at the first failure. */
   async function paste_clipboard(): Promise<void> {
     const entries = [...ws.task_clipboard]
-    if (entries.length === 0 || busy.pasting) return
-    busy.pasting = true
-    try {
+    if (entries.length === 0) return
+    await pasting.run(async () => {
       const project_id = Number(ws.current_project_id)
       for (const entry of entries) {
         const outcome = await attempt(
-          create_task(ws.client, { ...entry, dependencies: [...entry.dependencies], project_id }),
+          task_requests.create(ws.client, {
+            ...entry,
+            dependencies: [...entry.dependencies],
+            project_id,
+          }),
           '粘贴失败',
         )
         if (!outcome.ok) return
       }
       notify_success(`已粘贴 ${entries.length} 个任务`)
       void ws.reload_tasks()
-    } finally {
-      busy.pasting = false
-    }
+    })
   }
 
   /** The row's delete: confirmation, then DELETE; a failure changes nothing. */
   async function delete_one(task: Task): Promise<void> {
     if (!(await confirm_action(`确定删除任务"${task.name}"？`, '确认删除'))) return
-    const outcome = await attempt(delete_task(ws.client, task.id))
+    const outcome = await attempt(task_requests.remove(ws.client, task.id))
     if (!outcome.ok) return
     notify_success('已删除')
     void ws.reload_tasks()
   }
 
-  return { busy, recompute_select_all, delete_selected, copy_selected, paste_clipboard, delete_one }
+  /**
+   * A bar released in the chart: its two dates in one request. The chart has
+   * already drawn them; a failure says so and reloads the stored dates.
+   */
+  async function reschedule(change: Reschedule): Promise<void> {
+    const outcome = await attempt(task_requests.update(ws.client, change.task.id, change.dates))
+    if (outcome.ok) {
+      notify_success(saved_message(change))
+    } else {
+      notify_error(DRAG_FAILED)
+      void ws.reload_tasks()
+    }
+  }
+
+  return {
+    busy,
+    recompute_select_all,
+    delete_selected,
+    copy_selected,
+    paste_clipboard,
+    delete_one,
+    reschedule,
+  }
 }
 
 export type TaskActions = ReturnType<typeof use_task_actions>

@@ -2,7 +2,7 @@
 // links to earlier tasks only.
 
 import type { Task } from '@frame/api/types'
-import { format_day, parse_day } from '../dates'
+import { format_day, parse_day } from '@calendar/days'
 
 const STATUSES = ['not_started', 'in_progress', 'completed', 'delayed']
 

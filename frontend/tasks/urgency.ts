@@ -1,7 +1,7 @@
 // The two vocabularies of where a task stands: the stored status chosen by
 // the user, and the urgency class computed from status, dates and progress.
 
-import { parse_day, today_day } from './dates'
+import { parse_day, today_day } from '@calendar/days'
 
 export type TagKind = 'info' | 'primary' | 'success' | 'warning' | 'danger'
 

@@ -1,28 +1,32 @@
 // Timing page for the chart: a workspace with a large project, the chart
-// alone in a 1200 × 760 area. The driver in bench/ calls `window.chart_bench`.
+// alone in a 1200 × 760 area, fed by the workspace as the task page feeds it.
+// The driver in bench/ calls `window.chart_bench`.
 
 import { createApp, defineComponent, h, nextTick } from 'vue'
 import 'element-plus/dist/index.css'
-import { fake_service } from '@workspace/fixtures'
-import { create_workspace, WORKSPACE_KEY } from '@workspace/state'
-import GanttChart from '../GanttChart.vue'
-import { column_width } from '../scale'
-import { big_project } from './data'
+import { big_project } from '@chart/bench/data'
+import GanttChart from '@chart/GanttChart.vue'
+import { column_width } from '@chart/scale'
+import { CHART_VIEW_KEY } from '@chart/view'
+import { fake_service } from '../fixtures'
+import { create_workspace } from '../state'
+import { use_task_actions } from '../task_actions'
 
 const ws = create_workspace({ project_id: '1', client: fake_service().client })
+const actions = use_task_actions(ws)
 
 const Shell = defineComponent({
   setup() {
     return () =>
       h('div', { style: 'width:1200px;height:760px;display:flex' }, [
         h('div', { class: 'gantt-wrapper', style: 'flex:1;min-width:0;height:100%' }, [
-          h(GanttChart),
+          h(GanttChart, { onReschedule: actions.reschedule }),
         ]),
       ])
   },
 })
 const app = createApp(Shell)
-app.provide(WORKSPACE_KEY, ws)
+app.provide(CHART_VIEW_KEY, ws)
 app.mount('#app')
 
 /** Resolves once the frame that follows the current work has been produced. */

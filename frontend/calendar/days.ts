@@ -1,8 +1,12 @@
-// Calendar-day arithmetic for the chart. A day is held as a whole number of
-// days since 1970-01-01 (its "day number"), so differences and shifts are plain
-// integer sums; texts are `YYYY-MM-DD`. No time of day and no time zone enter.
+// Calendar days as whole numbers. A day is held as its "day number", the
+// count of days since 1970-01-01 in the proleptic Gregorian calendar, so the
+// difference of two days is a subtraction and a shift is an addition; texts
+// are `YYYY-MM-DD`. No time of day and no time zone enter: a date is never
+// turned into milliseconds or into a moment of the UTC clock. Text that is
+// not a real calendar day maps to NaN, and NaN carries through every
+// comparison as "false".
 
-/** Day number of a civil date (proleptic Gregorian). `month` is 1 to 12. */
+/** Day number of a civil date. `month` is 1 to 12. */
 export function day_from_civil(year: number, month: number, day: number): number {
   const y = month <= 2 ? year - 1 : year
   const era = Math.floor(y / 400)
@@ -39,7 +43,9 @@ export function days_in_month(year: number, month: number): number {
 }
 
 const ZERO = 48
+const HYPHEN = 45
 
+/** The number written by `count` decimal digits from `from`, or NaN. */
 function digits(text: string, from: number, count: number): number {
   let value = 0
   for (let i = from; i < from + count; i++) {
@@ -51,12 +57,12 @@ function digits(text: string, from: number, count: number): number {
 }
 
 /**
- * Day number of a `YYYY-MM-DD` text; NaN when the text is missing, has any
- * other form or is not a real calendar day.
+ * Day number of a `YYYY-MM-DD` text (years 0000 to 9999); NaN when the value
+ * is not a text, has any other form or is not a real calendar day.
  */
-export function parse_day(text: string | null | undefined): number {
+export function parse_day(text: unknown): number {
   if (typeof text !== 'string' || text.length !== 10) return NaN
-  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return NaN
+  if (text.charCodeAt(4) !== HYPHEN || text.charCodeAt(7) !== HYPHEN) return NaN
   const year = digits(text, 0, 4)
   const month = digits(text, 5, 2)
   const day = digits(text, 8, 2)
@@ -83,11 +89,6 @@ export function weekday(n: number): number {
   return (((n + 4) % 7) + 7) % 7
 }
 
-/** Day number of the current calendar day of the local clock. */
-export function local_today(now: Date = new Date()): number {
-  return day_from_civil(now.getFullYear(), now.getMonth() + 1, now.getDate())
-}
-
 /**
  * The day `k` calendar months after day `origin`, keeping the origin's day of
  * the month; in a month that lacks that day (an origin on the 29th to 31st)
@@ -100,4 +101,13 @@ export function add_months(origin: number, k: number): number {
   const y = Math.floor(index / 12)
   const m = index - y * 12 + 1
   return day_from_civil(y, m, Math.min(day, days_in_month(y, m)))
+}
+
+/**
+ * Today's day number: the calendar day that the local clock shows at `now`.
+ * Every "today" of the interface comes from here; tests pass `now`, or fake
+ * the clock.
+ */
+export function today_day(now: Date = new Date()): number {
+  return day_from_civil(now.getFullYear(), now.getMonth() + 1, now.getDate())
 }

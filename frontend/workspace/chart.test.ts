@@ -1,11 +1,15 @@
+// The chart as the task page drives it: drawn from the workspace, its drags
+// saved by the workspace's task actions.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { mount, flushPromises } from '@vue/test-utils'
 import { nextTick } from 'vue'
-import { create_workspace, WORKSPACE_KEY } from '@workspace/state'
-import { fake_service, make_task } from '@workspace/fixtures'
-import GanttChart from './GanttChart.vue'
-import ScaleControls from './ScaleControls.vue'
-import { print_copy } from './output/print_copy'
+import GanttChart from '@chart/GanttChart.vue'
+import ScaleControls from '@chart/ScaleControls.vue'
+import { print_copy } from '@chart/output/print_copy'
+import { CHART_VIEW_KEY } from '@chart/view'
+import { create_workspace } from './state'
+import { fake_service, make_task } from './fixtures'
+import { use_task_actions } from './task_actions'
 
 vi.mock('@frame/notify', () => ({
   notify_success: vi.fn(),
@@ -22,7 +26,8 @@ function setup(put_status = 200) {
   const ws = create_workspace({ project_id: '1', client: service.client })
   const wrapper = mount(GanttChart, {
     attachTo: document.body,
-    global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+    props: { onReschedule: use_task_actions(ws).reschedule },
+    global: { provide: { [CHART_VIEW_KEY as symbol]: ws } },
   })
   return { ws, wrapper, seen: service.seen }
 }
@@ -274,7 +279,9 @@ describe('ScaleControls', () => {
   it('switches scale with its own zoom, reading and storing nothing', async () => {
     const ws = create_workspace({ project_id: '1', client: fake_service().client })
     localStorage.setItem('gantt_zoom_day', '2.5')
-    const wrapper = mount(ScaleControls, { global: { provide: { [WORKSPACE_KEY as symbol]: ws } } })
+    const wrapper = mount(ScaleControls, {
+      global: { provide: { [CHART_VIEW_KEY as symbol]: ws } },
+    })
     const buttons = wrapper.findAll('button')
     expect(buttons.map((b) => b.text())).toEqual(['📅 日', '📆 周', '🗓️ 月', '📊 年'])
     await buttons[2]!.trigger('click')

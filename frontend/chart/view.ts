@@ -1,0 +1,35 @@
+// What the chart reads from the page that shows it. The page provides one
+// view under CHART_VIEW_KEY; the chart writes only its view settings (scale,
+// zoom), its container, and the dates of a task while it is dragged. It
+// never saves: a released drag is reported through GanttChart's
+// `reschedule` event, and the page decides what becomes of it.
+
+import { inject, type InjectionKey } from 'vue'
+import type { Task } from '@frame/api/types'
+import type { GhostEntry } from './GanttRowBlock.vue'
+import type { TimeScale } from './scale'
+
+export interface ChartView {
+  /** The shown tasks, one row each, in order. */
+  readonly filtered_tasks: Task[]
+  readonly critical_path_ids: readonly number[]
+  readonly show_dependencies: boolean
+  /** Name of the compared baseline, for the ghosts' titles. */
+  readonly compare_baseline_name: string
+  /** The compared baseline's dates of a task while ghosts are shown. */
+  baseline_entry_for(task: Task): GhostEntry | undefined
+  /** The hover card's "前置" text of a task's predecessors. */
+  predecessor_text(ids: readonly number[] | null | undefined): string
+  time_scale: TimeScale
+  zoom_factor: number
+  /** The chart's scrolling container while it is drawn, for the output. */
+  ganttRef: HTMLElement | null
+}
+
+export const CHART_VIEW_KEY: InjectionKey<ChartView> = Symbol('chart view')
+
+export function use_chart_view(): ChartView {
+  const view = inject(CHART_VIEW_KEY)
+  if (!view) throw new Error('the chart needs a view provided by the page that shows it')
+  return view
+}
