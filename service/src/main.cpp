@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sodium.h>
 
 #include <csignal>
@@ -19,6 +20,15 @@ sigset_t stop_signals() {
     return signals;
 }
 
+// glibc's defaults suit short programs: an arena per thread (of hundreds) and
+// a threshold for mapped blocks that rises after the first large free, after
+// which multi-megabyte bodies stay in the heap. Fixed settings keep large
+// blocks mapped, so they go back to the system when freed.
+void tune_allocator() {
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +38,7 @@ int main(int argc, char** argv) {
         return exit->code;
     }
     const auto& config = std::get<gantt::Config>(parsed);
+    tune_allocator();
     if (sodium_init() < 0) {
         std::cerr << "gantt-sidecar: 无法初始化加密库" << std::endl;
         return 1;
