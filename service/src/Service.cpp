@@ -1,6 +1,5 @@
 #include "Service.h"
 
-#include <malloc.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
 #include <stdexcept>
@@ -14,8 +13,7 @@ namespace {
 
 constexpr std::size_t kLogFileBytes = 2 * 1024 * 1024;
 constexpr std::size_t kLogFiles = 3;
-// After a request body this large (an import), freed memory goes back to the
-// system; large answers are single mapped blocks that go back by themselves.
+// After a request body or an answer this large, freed memory goes back to the system.
 constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
 
 bool known_method(const std::string& method) {
@@ -95,16 +93,17 @@ Service::Service(ServiceOptions options)
             write_error(response, response.status, default_detail(response.status));
     });
     // Method, path and status only: query strings, headers and bodies may carry secrets.
-    server_.set_logger(
-        [log = log_](const httplib::Request& request, const httplib::Response& response) {
-            const auto level = response.status >= 500   ? spdlog::level::err
-                               : response.status >= 400 ? spdlog::level::info
-                                                        : spdlog::level::debug;
-            log->log(level, "{} {} -> {}", request.method, request.path, response.status);
-            // Reading an import leaves many small free blocks behind; without
-            // this the process would keep them for good.
-            if (announced_length(request) >= kTrimAfterBytes) malloc_trim(0);
-        });
+    server_.set_logger([log = log_, trimmer = &trimmer_](const httplib::Request& request,
+                                                         const httplib::Response& response) {
+        const auto level = response.status >= 500   ? spdlog::level::err
+                           : response.status >= 400 ? spdlog::level::info
+                                                    : spdlog::level::debug;
+        log->log(level, "{} {} -> {}", request.method, request.path, response.status);
+        if (announced_length(request) >= kTrimAfterBytes ||
+            response.body.size() >= kTrimAfterBytes) {
+            trimmer->large_request_ended();
+        }
+    });
 }
 
 Service::~Service() {

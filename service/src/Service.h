@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryTrimmer.h"
 #include "auth/Authenticator.h"
 #include "http/AccessPolicy.h"
 #include "http/HttpServer.h"
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<Authenticator> auth_;
     AccessPolicy access_;
+    MemoryTrimmer trimmer_;
     HttpServer server_;
     std::unique_ptr<Router> router_;
 };

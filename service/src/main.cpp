@@ -20,13 +20,11 @@ sigset_t stop_signals() {
     return signals;
 }
 
-// glibc's defaults suit short programs: an arena per thread (of hundreds) and
-// a threshold for mapped blocks that rises after the first large free, after
-// which multi-megabyte bodies stay in the heap. Fixed settings keep large
-// blocks mapped, so they go back to the system when freed.
+// glibc's default gives threads up to eight heaps (arenas) per core, and
+// memory freed in one is not reused by threads of another: with a thread per
+// connection, a few large requests would leave their peak in many heaps.
 void tune_allocator() {
     mallopt(M_ARENA_MAX, 2);
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 }
 
 }  // namespace
