@@ -10,6 +10,9 @@ run node bench/frontend_login_load.mjs
 # Service: 10,000-task list, keep-alive request rate, start to first health answer.
 run "${BUILD:-build}/bench/service_bench"
 run "${BUILD:-build}/bench/exchange_bench"
+# Service under hostile and heavy clients: memory after refused uploads, 50 paced clients,
+# health beside 64 slow connections, parallel password guesses (about two minutes).
+run "${BUILD:-build}/bench/load_bench"
 run node bench/workspace_critical_path.mjs
 # Chart PNG export in Chromium against the real service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts
