@@ -12,6 +12,9 @@ run "${BUILD:-build}/bench/service_bench"
 run "${BUILD:-build}/bench/exchange_bench"
 # Scheduling engine: cascade over 10,000 tasks and over 100, beside a plain topological pass.
 run "${BUILD:-build}/bench/schedule_bench"
+# Service under hostile and heavy clients: memory after refused uploads, 50 paced clients,
+# health beside 64 slow connections, parallel password guesses (about two minutes).
+run "${BUILD:-build}/bench/load_bench"
 run node bench/workspace_critical_path.mjs
 # Chart PNG export in Chromium against the real service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts

@@ -13,6 +13,15 @@ namespace {
 
 constexpr std::size_t kLogFileBytes = 2 * 1024 * 1024;
 constexpr std::size_t kLogFiles = 3;
+// After a request body or an answer this large, freed memory goes back to the system.
+constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+
+bool known_method(const std::string& method) {
+    for (const char* known : {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS"}) {
+        if (method == known) return true;
+    }
+    return false;
+}
 
 const char* default_detail(int status) {
     switch (status) {
@@ -45,7 +54,11 @@ std::shared_ptr<spdlog::logger> open_service_log(const std::filesystem::path& da
 }
 
 Service::Service(ServiceOptions options)
-    : options_(std::move(options)), access_(options_.allowed_origins) {
+    : options_(std::move(options)),
+      access_(options_.allowed_origins),
+      server_(HttpServer::Options{.limits = options_.limits,
+                                  .min_workers = options_.worker_threads,
+                                  .max_workers = options_.max_connections}) {
     std::filesystem::create_directories(options_.data_dir);
     log_ = options_.log ? options_.log : open_service_log(options_.data_dir);
     db_ =
@@ -53,8 +66,6 @@ Service::Service(ServiceOptions options)
     auth_ = std::make_unique<Authenticator>(*db_, options_.auth);
     auth_->ensure_admin(options_.initial_admin_password);
 
-    const std::size_t threads = options_.worker_threads;
-    server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_.set_tcp_nodelay(true);
     // SO_REUSEADDR only: the library's default adds SO_REUSEPORT, which would let a
     // second service share a port that is already taken instead of failing.
@@ -62,8 +73,6 @@ Service::Service(ServiceOptions options)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server_.set_keep_alive_max_count(100000);
-    server_.set_keep_alive_timeout(5);
     server_.set_payload_max_length(kMaxRequestBytes);
     install_access_checks();
 
@@ -84,13 +93,17 @@ Service::Service(ServiceOptions options)
             write_error(response, response.status, default_detail(response.status));
     });
     // Method, path and status only: query strings, headers and bodies may carry secrets.
-    server_.set_logger(
-        [log = log_](const httplib::Request& request, const httplib::Response& response) {
-            const auto level = response.status >= 500   ? spdlog::level::err
-                               : response.status >= 400 ? spdlog::level::info
-                                                        : spdlog::level::debug;
-            log->log(level, "{} {} -> {}", request.method, request.path, response.status);
-        });
+    server_.set_logger([log = log_, trimmer = &trimmer_](const httplib::Request& request,
+                                                         const httplib::Response& response) {
+        const auto level = response.status >= 500   ? spdlog::level::err
+                           : response.status >= 400 ? spdlog::level::info
+                                                    : spdlog::level::debug;
+        log->log(level, "{} {} -> {}", request.method, request.path, response.status);
+        if (announced_length(request) >= kTrimAfterBytes ||
+            response.body.size() >= kTrimAfterBytes) {
+            trimmer->large_request_ended();
+        }
+    });
 }
 
 Service::~Service() {
@@ -98,32 +111,46 @@ Service::~Service() {
 }
 
 void Service::install_access_checks() {
-    server_.set_pre_routing_handler([this](const httplib::Request& request,
-                                           httplib::Response& response) {
-        // A refusal leaves any request body unread, so the connection must end with it.
-        const auto refuse = [&response](const char* detail) {
-            write_error(response, 403, detail);
-            response.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        };
-        if (!access_.host_allowed(request.get_header_value("Host"))) {
-            return refuse("禁止访问：主机名无效");
-        }
-        if (request.has_header("Origin")) {
-            const auto origin = request.get_header_value("Origin");
-            if (!access_.origin_allowed(origin)) return refuse("禁止访问：来源不被允许");
-            response.set_header("Access-Control-Allow-Origin", origin);
-            response.set_header("Vary", "Origin");
-            if (request.method == "OPTIONS") {
-                response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
-                response.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
-                response.set_header("Access-Control-Max-Age", "600");
-                response.status = 204;
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // Both run before any of a body is read: the expect hook answers before a
+    // client that asked for it sends the body at all.
+    server_.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            return screen(request, response) ? httplib::Server::HandlerResponse::Handled
+                                             : httplib::Server::HandlerResponse::Unhandled;
+        });
+    server_.set_expect_100_continue_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            return screen(request, response) ? response.status : 100;
+        });
+}
+
+bool Service::screen(const httplib::Request& request, httplib::Response& response) const {
+    // A refusal leaves any body unread; the server then ends the connection.
+    const auto refuse = [&response](int status, const char* detail) {
+        write_error(response, status, detail);
+        return true;
+    };
+    // Two Host headers could pass a check on the first and be read by a proxy as the second.
+    if (request.get_header_value_count("Host") > 1) return refuse(400, "请求格式错误：Host 头重复");
+    if (!access_.host_allowed(request.get_header_value("Host"))) {
+        return refuse(403, "禁止访问：主机名无效");
+    }
+    if (request.has_header("Origin")) {
+        const auto origin = request.get_header_value("Origin");
+        if (!access_.origin_allowed(origin)) return refuse(403, "禁止访问：来源不被允许");
+        response.set_header("Access-Control-Allow-Origin", origin);
+        response.set_header("Vary", "Origin");
+    }
+    if (!known_method(request.method)) return refuse(405, "不支持的请求方法");
+    if (announced_length(request) > kMaxRequestBytes) return refuse(413, "请求体过大");
+    if (request.method == "OPTIONS" && request.has_header("Origin")) {
+        response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
+        response.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+        response.set_header("Access-Control-Max-Age", "600");
+        response.status = 204;
+        return true;
+    }
+    return false;
 }
 
 int Service::bind(int port) {

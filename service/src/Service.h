@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "MemoryTrimmer.h"
 #include "auth/Authenticator.h"
 #include "http/AccessPolicy.h"
+#include "http/HttpServer.h"
 #include "http/Router.h"
 #include "storage/Database.h"
 
@@ -20,7 +22,11 @@ struct ServiceOptions {
     std::vector<std::string> allowed_origins;
     std::string initial_admin_password = "tulip586";
     Authenticator::Options auth{};
+    // Connection threads kept ready; the database keeps twice as many connections.
     std::size_t worker_threads = 16;
+    // Connections served at once; more wait for a free thread.
+    std::size_t max_connections = 256;
+    ConnectionLimits limits{};
     std::shared_ptr<spdlog::logger> log;  // the data folder's log when empty
 };
 
@@ -45,13 +51,17 @@ public:
 
 private:
     void install_access_checks();
+    // Answers a request that must be refused on its headers alone (wrong host
+    // or origin, announced body too large, preflight); false lets it through.
+    bool screen(const httplib::Request& request, httplib::Response& response) const;
 
     ServiceOptions options_;
     std::shared_ptr<spdlog::logger> log_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<Authenticator> auth_;
     AccessPolicy access_;
-    httplib::Server server_;
+    MemoryTrimmer trimmer_;
+    HttpServer server_;
     std::unique_ptr<Router> router_;
 };
 

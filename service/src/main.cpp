@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sodium.h>
 
 #include <csignal>
@@ -19,6 +20,13 @@ sigset_t stop_signals() {
     return signals;
 }
 
+// glibc's default gives threads up to eight heaps (arenas) per core, and
+// memory freed in one is not reused by threads of another: with a thread per
+// connection, a few large requests would leave their peak in many heaps.
+void tune_allocator() {
+    mallopt(M_ARENA_MAX, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +36,7 @@ int main(int argc, char** argv) {
         return exit->code;
     }
     const auto& config = std::get<gantt::Config>(parsed);
+    tune_allocator();
     if (sodium_init() < 0) {
         std::cerr << "gantt-sidecar: 无法初始化加密库" << std::endl;
         return 1;

@@ -1,7 +1,10 @@
 #include "TestService.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <random>
@@ -73,6 +76,64 @@ Reply ApiClient::del(const std::string& path) {
 
 Reply ApiClient::options(const std::string& path, const httplib::Headers& extra) {
     return to_reply(client_->Options(path.c_str(), extra));
+}
+
+RawConnection::RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("cannot connect to the test service");
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+namespace {
+
+// Waits for input until `deadline`; false when none came.
+bool readable_by(int fd, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd entry{fd, POLLIN, 0};
+    return left.count() > 0 && ::poll(&entry, 1, static_cast<int>(left.count())) > 0;
+}
+
+}  // namespace
+
+RawConnection::Head RawConnection::read_head(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    Head head;
+    while (head.text.find("\r\n\r\n") == std::string::npos && readable_by(fd_, deadline)) {
+        char byte = 0;
+        if (::recv(fd_, &byte, 1, 0) != 1) break;
+        head.text += byte;
+    }
+    if (head.text.rfind("HTTP/1.1 ", 0) == 0 && head.text.size() > 12) {
+        head.status = std::stoi(head.text.substr(9, 3));
+    }
+    return head;
+}
+
+bool RawConnection::closed_within(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (readable_by(fd_, deadline)) {
+        char skipped[4096];
+        if (::recv(fd_, skipped, sizeof skipped, 0) <= 0) return true;
+    }
+    return false;
 }
 
 ServiceOptions fast_options(const std::filesystem::path& data_dir) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Service.h"
@@ -58,6 +60,31 @@ private:
 
     std::string token_;
     std::unique_ptr<httplib::Client> client_;
+};
+
+// A bare TCP connection to the service, for requests an HTTP client would
+// not send as they stand (slowly, with two Host headers, without their body).
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False once the service has closed the connection.
+    bool send(std::string_view bytes);
+    // The answer's status and headers, as they come within `wait` (status 0 when none came).
+    struct Head {
+        int status = 0;
+        std::string text;
+    };
+    Head read_head(std::chrono::milliseconds wait);
+    // True when the service closes the connection within `wait` (input it sends meanwhile is
+    // skipped).
+    bool closed_within(std::chrono::milliseconds wait);
+
+private:
+    int fd_ = -1;
 };
 
 // Cheap password hashing and a quick throttle, so tests run fast.

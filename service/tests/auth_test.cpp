@@ -98,6 +98,33 @@ TEST(LoginThrottling, RepeatedFailuresEndIn429UntilThePausePasses) {
         200);
 }
 
+TEST(LoginThrottling, ParallelGuessesCheckNoMoreThanTheLockoutAllows) {
+    TempDir dir;
+    TestService service(fast_options(dir.path()));
+    const int allowed = fast_options(dir.path()).auth.throttle.lockout_failures;
+    constexpr int kGuesses = 32;
+    std::atomic<int> ready{0};
+    std::atomic<int> checked{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < kGuesses; ++i) {
+        guessers.emplace_back([&, i] {
+            auto client = service.client();
+            EXPECT_EQ(client.get("/api/health").status, 200);  // connected before the race
+            ++ready;
+            while (ready < kGuesses) std::this_thread::yield();
+            const auto reply =
+                client.post("/api/auth/login",
+                            {{"username", "admin"}, {"password", "guess" + std::to_string(i)}});
+            if (reply.status == 400) ++checked;
+            if (reply.status == 429) ++refused;
+        });
+    }
+    for (auto& guesser : guessers) guesser.join();
+    EXPECT_EQ(checked, allowed);
+    EXPECT_EQ(refused, kGuesses - allowed);
+}
+
 TEST(SessionLifetime, ATokenExpiresAfterThirtyDaysWithoutUse) {
     TempDir dir;
     auto options = fast_options(dir.path());

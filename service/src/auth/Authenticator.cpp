@@ -53,7 +53,7 @@ const std::string& Authenticator::dummy_hash() {
 }
 
 void Authenticator::wait_for_throttle(const std::string& key) {
-    const auto verdict = throttle_.check(key);
+    const auto verdict = throttle_.begin_attempt(key);
     if (verdict.refused) {
         throw ApiError(
             429, "尝试次数过多，请 " + std::to_string(verdict.retry_after.count()) + " 秒后再试");
@@ -78,10 +78,7 @@ Authenticator::LoginResult Authenticator::login(const std::string& username,
     const bool accepted = password.size() <= kMaxPasswordBytes &&
                           hasher_.verify(password, user ? user->password_hash : dummy_hash()) &&
                           user.has_value();
-    if (!accepted) {
-        throttle_.record_failure(throttle_key);
-        throw ApiError::bad_request("用户名或密码错误");
-    }
+    if (!accepted) throw ApiError::bad_request("用户名或密码错误");
     throttle_.record_success(throttle_key);
 
     LoginResult result{new_token(), *user};
@@ -135,7 +132,6 @@ void Authenticator::change_password(const Session& session, const std::string& o
     if (!user) throw ApiError::unauthorized("未登录或登录已过期");
     if (old_password.size() > kMaxPasswordBytes ||
         !hasher_.verify(old_password, user->password_hash)) {
-        throttle_.record_failure(throttle_key);
         throw ApiError::bad_request("原密码错误");
     }
     throttle_.record_success(throttle_key);

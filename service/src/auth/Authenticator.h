@@ -55,6 +55,8 @@ public:
 
 private:
     std::int64_t now_seconds() const;
+    // Counts the attempt as failed before its password is checked (success
+    // clears it), then waits out the throttle's delay or throws its 429.
     void wait_for_throttle(const std::string& key);
     const std::string& dummy_hash();
 

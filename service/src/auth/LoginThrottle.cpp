@@ -10,7 +10,19 @@ constexpr std::size_t kMaxEntries = 10000;
 
 LoginThrottle::Verdict LoginThrottle::check(const std::string& key) {
     std::lock_guard lock(mutex_);
+    return check_locked(key, clock_());
+}
+
+LoginThrottle::Verdict LoginThrottle::begin_attempt(const std::string& key) {
+    std::lock_guard lock(mutex_);
     const auto now = clock_();
+    const auto verdict = check_locked(key, now);
+    if (!verdict.refused) record_failure_locked(key, now);
+    return verdict;
+}
+
+LoginThrottle::Verdict LoginThrottle::check_locked(const std::string& key,
+                                                   std::chrono::steady_clock::time_point now) {
     const auto it = entries_.find(key);
     if (it == entries_.end()) return {};
     Entry& entry = it->second;
@@ -39,7 +51,11 @@ LoginThrottle::Verdict LoginThrottle::check(const std::string& key) {
 
 void LoginThrottle::record_failure(const std::string& key) {
     std::lock_guard lock(mutex_);
-    const auto now = clock_();
+    record_failure_locked(key, clock_());
+}
+
+void LoginThrottle::record_failure_locked(const std::string& key,
+                                          std::chrono::steady_clock::time_point now) {
     if (entries_.size() >= kMaxEntries) forget_stale(now);
     Entry& entry = entries_[key];
     if (entry.failures > 0 && now - entry.last_failure >= policy_.memory) entry.failures = 0;

@@ -35,6 +35,10 @@ public:
         : policy_(policy), clock_(std::move(clock)) {}
 
     Verdict check(const std::string& key);
+    // check() and record_failure() in one step: an attempt that may go ahead
+    // counts as failed until record_success() says otherwise, so however many
+    // arrive at once, no more than the lock-out allows are ever let through.
+    Verdict begin_attempt(const std::string& key);
     void record_failure(const std::string& key);
     void record_success(const std::string& key);
 
@@ -44,6 +48,8 @@ private:
         std::chrono::steady_clock::time_point last_failure;
     };
     void forget_stale(std::chrono::steady_clock::time_point now);
+    Verdict check_locked(const std::string& key, std::chrono::steady_clock::time_point now);
+    void record_failure_locked(const std::string& key, std::chrono::steady_clock::time_point now);
 
     Policy policy_;
     Clock clock_;

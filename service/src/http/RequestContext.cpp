@@ -1,6 +1,7 @@
 #include "http/RequestContext.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include "http/ApiError.h"
 
@@ -30,6 +31,38 @@ std::int64_t RequestContext::query_id(const std::string& name) const {
     const auto id = parse_id(request.get_param_value(name.c_str()));
     if (!id) throw ApiError::bad_request("参数 " + name + " 必须是编号");
     return *id;
+}
+
+std::size_t announced_length(const httplib::Request& request) {
+    const auto text = request.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error == std::errc::result_out_of_range) return SIZE_MAX;
+    return error == std::errc{} ? length : 0;
+}
+
+const std::string& RequestContext::body_text() const {
+    if (body_) return *body_;
+    body_.emplace();
+    const bool has_body =
+        request.has_header("Content-Length") || request.has_header("Transfer-Encoding");
+    if (!body_reader_ || !has_body) return *body_ = request.body;
+    if (announced_length(request) > JsonBody::kMaxBytes) throw ApiError::too_large("请求体过大");
+    bool too_large = false;
+    const bool complete = (*body_reader_)([this, &too_large](const char* data, size_t size) {
+        too_large = body_->size() + size > JsonBody::kMaxBytes;
+        if (!too_large) body_->append(data, size);
+        return !too_large;
+    });
+    if (too_large) throw ApiError::too_large("请求体过大");
+    if (!complete) throw ApiError::bad_request("请求体不完整或格式错误");
+    return *body_;
+}
+
+bool RequestContext::read_form(const httplib::MultipartContentHeader& on_part,
+                               const httplib::ContentReceiver& on_data) const {
+    if (!body_reader_ || !request.is_multipart_form_data()) return false;
+    return (*body_reader_)(on_part, on_data);
 }
 
 void RequestContext::reply_json(const nlohmann::json& value, int status) {

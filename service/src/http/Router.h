@@ -16,6 +16,7 @@ namespace gantt {
 // Registers the API's routes on the HTTP server. Every handler runs inside
 // the one error path of the service: ApiError becomes {"detail": ...} with its
 // status, anything else a logged 500 (503 while the database is locked).
+// No body is read before the caller's session is known.
 class Router {
 public:
     enum class Access { Public, LoggedIn };
@@ -35,7 +36,12 @@ public:
     spdlog::logger& log() { return *log_; }
 
 private:
+    // Runs a handler in the error path; `body` is set on routes that take one,
+    // which is read only when the handler asks for it, after the login check.
+    void run(Access access, const Handler& handler, const httplib::Request& request,
+             httplib::Response& response, const httplib::ContentReader* body);
     httplib::Server::Handler wrap(Access access, Handler handler);
+    httplib::Server::HandlerWithContentReader wrap_with_body(Access access, Handler handler);
 
     httplib::Server& server_;
     Database& db_;

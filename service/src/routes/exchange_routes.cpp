@@ -6,6 +6,7 @@
 #include "TaskFileReader.h"
 #include "XlsxTaskWriter.h"
 #include "http/ApiError.h"
+#include "http/UploadFile.h"
 #include "routes/RouteChecks.h"
 #include "storage/ExchangeStore.h"
 #include "storage/Transaction.h"
@@ -30,13 +31,53 @@ Router::Handler exchange_handler(Router::Handler handler) {
     };
 }
 
+// What an import request carries: the first part named "file" and an
+// optional project_id field. The file streams to disk as it arrives.
+struct ImportUpload {
+    UploadFile file;
+    bool has_file = false;
+    std::optional<std::string> project_field;
+};
+
+void read_upload(const RequestContext& context, ImportUpload& upload) {
+    constexpr std::size_t kMaxFieldBytes = 64;
+    enum class Part { File, ProjectId, Other } part = Part::Other;
+    bool too_large = false;
+    const bool complete = context.read_form(
+        [&](const httplib::MultipartFormData& header) {
+            part = Part::Other;
+            if (header.name == "file" && !upload.has_file) {
+                upload.has_file = true;
+                part = Part::File;
+            } else if (header.name == "project_id" && !upload.project_field) {
+                upload.project_field.emplace();
+                part = Part::ProjectId;
+            }
+            return true;
+        },
+        [&](const char* data, std::size_t size) {
+            if (part == Part::File) {
+                too_large = upload.file.size() + size > kMaxUploadBytes;
+                if (!too_large) upload.file.append(data, size);
+            } else if (part == Part::ProjectId) {
+                too_large = upload.project_field->size() + size > kMaxFieldBytes;
+                if (!too_large) upload.project_field->append(data, size);
+            }
+            return !too_large;
+        });
+    if (too_large) throw ApiError::too_large("文件过大：导入文件不能超过 20 MB");
+    if (!complete || !upload.has_file) {
+        throw ApiError::bad_request("请以 multipart/form-data 上传名为 file 的文件");
+    }
+}
+
 // The project named by the query or a form field, else the one whose tasks
 // this session listed last.
-std::int64_t import_project(RequestContext& context) {
+std::int64_t import_project(RequestContext& context, const ImportUpload& upload) {
     const auto& request = context.request;
     if (request.has_param("project_id")) return context.query_id("project_id");
-    if (request.has_file("project_id")) {
-        const auto id = parse_id(request.get_file_value("project_id").content);
+    if (upload.project_field) {
+        const auto id = parse_id(*upload.project_field);
         if (!id) throw ApiError::bad_request("参数 project_id 必须是编号");
         return *id;
     }
@@ -72,20 +113,17 @@ void register_exchange_routes(Router& router) {
     router.post(
         "/api/import/tasks", Router::Access::LoggedIn,
         exchange_handler([](RequestContext& context) {
-            const auto& request = context.request;
-            if (!request.is_multipart_form_data() || !request.has_file("file")) {
+            if (!context.request.is_multipart_form_data()) {
                 throw ApiError::bad_request("请以 multipart/form-data 上传名为 file 的文件");
             }
-            const auto& upload = request.get_file_value("file");
-            if (upload.content.size() > kMaxUploadBytes) {
-                throw ApiError::too_large("文件过大：导入文件不能超过 20 MB");
-            }
-            const auto project_id = import_project(context);
+            ImportUpload upload;
+            read_upload(context, upload);
+            const auto project_id = import_project(context, upload);
 
             exchange::ExchangeBundle bundle;
             {
                 std::lock_guard turn(import_turn());
-                bundle = exchange::TaskFileReader().read(upload.content);
+                bundle = exchange::TaskFileReader().read(upload.file.bytes());
             }
             Transaction tx(context.db());
             require_project(context.db(), project_id);
