@@ -1,4 +1,4 @@
-#include "lib/supervisor.h"
+#include "app/supervisor.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/sidecar_state.h"
+#include "app/sidecar_state.h"
 #include "platform/child_process.h"
 #include "platform/host.h"
 

@@ -1,4 +1,4 @@
-#include "lib/supervisor.h"
+#include "app/supervisor.h"
 
 #include <httplib.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "lib/identity.h"
-#include "lib/sidecar_locator.h"
+#include "app/identity.h"
+#include "app/sidecar_locator.h"
 #include "logging/log.h"
 
 namespace lumora::shell {
