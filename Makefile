@@ -15,9 +15,7 @@ deps:
 	@scripts/deps.sh
 
 frontend: deps
-	@if [ -f frontend/package.json ]; then cd frontend && npm run build; \
-	else mkdir -p frontend/dist && [ -f frontend/dist/index.html ] || \
-	  printf '<!doctype html><meta charset="utf-8"><title>Lumora Gantt</title><p>界面尚未构建</p>\n' > frontend/dist/index.html; fi
+	cd frontend && npm run build
 
 native: deps frontend
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -56,13 +54,13 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-asan
 
 test-frontend: deps
-	@if [ -f frontend/package.json ]; then cd frontend && npm run typecheck && npm run lint && npm run test; fi
+	cd frontend && npm run typecheck && npm run lint && npm run test
 
 test-e2e: build
-	@if [ -f e2e/package.json ]; then scripts/e2e.sh; fi
+	scripts/e2e.sh
 
 test-desktop: build package
-	@if [ -f e2e/desktop/run.sh ]; then e2e/desktop/run.sh; fi
+	e2e/desktop/run.sh
 
 test:
 	@start=$$(date +%s); status=0; \
@@ -77,7 +75,7 @@ bench: build
 
 format:
 	find service shell bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
-	@if [ -f frontend/package.json ]; then cd frontend && npm run format; fi
+	cd frontend && npm run format
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DIST) frontend/dist

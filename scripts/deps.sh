@@ -31,17 +31,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ -f frontend/package-lock.json ]; then
-  stamp=frontend/node_modules/.lock-stamp
-  if [ ! -f "$stamp" ] || ! cmp -s frontend/package-lock.json "$stamp"; then
-    (cd frontend && npm ci --no-audit --no-fund)
-    cp frontend/package-lock.json "$stamp"
+for part in frontend e2e; do
+  stamp=$part/node_modules/.lock-stamp
+  if [ ! -f "$stamp" ] || ! cmp -s $part/package-lock.json "$stamp"; then
+    (cd $part && npm ci --no-audit --no-fund)
+    cp $part/package-lock.json "$stamp"
   fi
-fi
-if [ -f e2e/package-lock.json ]; then
-  stamp=e2e/node_modules/.lock-stamp
-  if [ ! -f "$stamp" ] || ! cmp -s e2e/package-lock.json "$stamp"; then
-    (cd e2e && npm ci --no-audit --no-fund)
-    cp e2e/package-lock.json "$stamp"
-  fi
-fi
+done

@@ -52,12 +52,13 @@ async function startToReady(binary, appDir) {
   }
 }
 
-test("the package depends on the runtime libraries and a CJK font", { skip: !deb && "no package" }, () => {
+test("the package depends on the runtime libraries, a CJK font and an emoji font", { skip: !deb && "no package" }, () => {
   const depends = execFileSync("dpkg-deb", ["-f", deb, "Depends"], { encoding: "utf8" });
   for (const lib of ["libgtk-3-0", "libwebkit2gtk-4.1-0", "libc6", "libstdc++6"]) {
     assert.match(depends, new RegExp(`\\b${lib.replace(/[.+]/g, "\\$&")}\\b`), `Depends: ${depends}`);
   }
   assert.match(depends, /fonts-noto-cjk/);
+  assert.match(depends, /fonts-noto-color-emoji/);
   assert.equal(execFileSync("dpkg-deb", ["-f", deb, "Package"], { encoding: "utf8" }).trim(), "lumora-gantt");
 });
 

@@ -10,13 +10,13 @@ std::variant<Config, ExitRequest> parse_command_line(int argc, const char* const
     Config config;
     std::string data_dir;
     std::string admin_password;
-    bool no_heartbeat_exit = false;
 
     CLI::App app{"gantt-sidecar: Lumora Gantt 的本地数据服务（仅监听 127.0.0.1）"};
     app.add_option("--port", config.port, "监听端口（0 表示任选空闲端口）")
         ->check(CLI::Range(0, 65535));
     app.add_option("--data-dir", data_dir, "数据文件夹（不存在时创建）")->required();
-    app.add_flag("--no-heartbeat-exit", no_heartbeat_exit, "兼容选项：服务从不因缺少心跳而退出");
+    app.add_flag("--no-heartbeat-exit", config.exit_with_parent,
+                 "不等客户端的心跳，由启动它的程序管理寿命：该程序结束时服务随之退出");
     app.add_option("--allow-origin", config.allowed_origins,
                    "另外允许跨域访问的来源，可重复（app://localhost 总是允许）")
         ->take_all()

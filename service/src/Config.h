@@ -16,6 +16,9 @@ struct Config {
     int port = 8010;
     std::filesystem::path data_dir;
     std::vector<std::string> allowed_origins;
+    // --no-heartbeat-exit: the program that started the service manages its life, so
+    // the service ends when that program ends.
+    bool exit_with_parent = false;
     // Set only when given on the command line; see initial_admin_password().
     std::optional<std::string> admin_password;
 };

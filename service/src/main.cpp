@@ -1,11 +1,14 @@
 #include <malloc.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "Config.h"
+#include "ParentWatch.h"
 #include "Service.h"
 
 namespace {
@@ -30,6 +33,7 @@ void tune_allocator() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const pid_t parent = ::getppid();
     auto parsed = gantt::parse_command_line(argc, argv);
     if (auto* exit = std::get_if<gantt::ExitRequest>(&parsed)) {
         (exit->code == 0 ? std::cout : std::cerr) << exit->message << std::endl;
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
     }
     const sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // An orphaned service stops the way SIGTERM stops it.
+    std::optional<gantt::ParentWatch> parent_watch;
+    if (config.exit_with_parent) parent_watch.emplace(parent, [] { ::kill(::getpid(), SIGTERM); });
     try {
         gantt::ServiceOptions options;
         options.data_dir = config.data_dir;

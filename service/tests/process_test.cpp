@@ -105,6 +105,38 @@ TEST(CommandLine, ATakenPortIsReportedAndEndsTheProcess) {
     EXPECT_EQ(ApiClient(first.port()).get("/api/health").status, 200);
 }
 
+// Gone, or a zombie that only waits for its new parent to reap it.
+bool has_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'Z';
+}
+
+TEST(CommandLine, WithNoHeartbeatExitTheServiceEndsWithTheProgramThatStartedIt) {
+    for (const bool tied : {true, false}) {
+        TempDir dir;
+        // A parent that starts the service, names it, and ends once the service listens.
+        ChildProcess parent("/bin/sh",
+                            {"-c",
+                             "\"$0\" --port 0 --data-dir \"$1\" $2 > \"$1/out\" 2>&1 & echo $!; "
+                             "until grep -q listening \"$1/out\" 2>/dev/null; do sleep 0.01; done",
+                             kProgram, dir.path().string(), tied ? "--no-heartbeat-exit" : ""});
+        const auto line = parent.read_line(20s);
+        ASSERT_TRUE(line.has_value());
+        const int service = std::stoi(*line);
+        EXPECT_EQ(parent.wait(20s), 0);
+
+        bool ended = false;
+        for (int i = 0; i < (tied ? 500 : 60) && !(ended = has_ended(service)); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(ended, tied) << (tied ? "--no-heartbeat-exit" : "stand-alone");
+        ::kill(service, SIGKILL);
+    }
+}
+
 TEST(InitialPassword, ComesFromTheOptionOrTheDataFolderFile) {
     TempDir from_file, from_option;
     std::ofstream(from_file.path() / "initial-password") << "file-secret-1\n";

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "embedded/embedded_files.h"
-#include "lib/commands.h"
-#include "lib/identity.h"
-#include "lib/log_plugin.h"
-#include "lib/sidecar_state.h"
-#include "lib/supervisor.h"
+#include "app/commands.h"
+#include "app/identity.h"
+#include "app/log_plugin.h"
+#include "app/sidecar_state.h"
+#include "app/supervisor.h"
+#include "embedded/interface_and_icons.h"
 #include "platform/host.h"
 
 namespace {

@@ -4,6 +4,7 @@
 import axios, { type AxiosInstance, type AxiosResponse } from 'axios'
 import { TOKEN_KEY } from '../session'
 import { notify_error } from '../notify'
+import { note_outcome } from '../connection'
 
 export const API_BASE = 'http://127.0.0.1:8010/api'
 
@@ -21,14 +22,21 @@ export function create_client({ storage, load_page }: ClientOptions): AxiosInsta
     else config.headers.delete('Authorization')
     return config
   })
-  client.interceptors.response.use(undefined, (error: unknown) => {
-    if (axios.isAxiosError(error) && error.response?.status === 401) {
-      storage.removeItem(TOKEN_KEY)
-      // Let the caller's own failure handling run before the page goes away.
-      setTimeout(() => load_page('/login'), 0)
-    }
-    return Promise.reject(error)
-  })
+  client.interceptors.response.use(
+    (response) => {
+      note_outcome()
+      return response
+    },
+    (error: unknown) => {
+      note_outcome(error)
+      if (axios.isAxiosError(error) && error.response?.status === 401) {
+        storage.removeItem(TOKEN_KEY)
+        // Let the caller's own failure handling run before the page goes away.
+        setTimeout(() => load_page('/login'), 0)
+      }
+      return Promise.reject(error)
+    },
+  )
   return client
 }
 

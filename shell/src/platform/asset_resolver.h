@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/embedded_files.h"
+#include "platform/embedded_file.h"
 
 namespace lumora::platform {
 

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/embedded_files.h"
+#include "platform/embedded_file.h"
 
 namespace lumora::platform {
 

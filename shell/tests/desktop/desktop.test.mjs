@@ -6,6 +6,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import {
   descendants,
@@ -74,6 +75,41 @@ test("starts the service, shows the window, and ends the whole tree on SIGTERM",
     // Every line reaches standard output twice.
     assert.equal(run.lines.filter((l) => l.text.endsWith("[app_lib][INFO] Sidecar 已就绪")).length, 2);
   } finally {
+    layout.remove();
+  }
+});
+
+test("a SIGKILLed shell leaves no process behind", { timeout: 60000 }, async () => {
+  const layout = makeLayout(serviceKind());
+  try {
+    const run = launch(layout);
+    await run.line("Sidecar 已就绪");
+    await until("the service's descendants", () => serviceKind() === "real" || grandchildOf(layout).length, 10000);
+    const tree = [...descendants(run.pid), ...grandchildOf(layout)];
+    assert.ok(tree.length > 0);
+    run.proc.kill("SIGKILL");
+    assert.equal((await run.exited).signal, "SIGKILL");
+    await until("every process the shell started to end", () => tree.every(isGone), 10000);
+  } finally {
+    layout.remove();
+  }
+});
+
+test("when another program holds the port, readiness fails once the own service has exited", { timeout: 60000 }, async () => {
+  const layout = makeLayout(serviceKind());
+  const stranger = http.createServer((_, res) => res.writeHead(200).end("{}"));
+  await new Promise((resolve) => stranger.listen(8010, "127.0.0.1", resolve));
+  let run;
+  try {
+    run = launch(layout);
+    const failed = await run.line("Sidecar 启动失败: ");
+    assert.match(failed.text, /\[app_lib\]\[ERROR\] Sidecar 启动失败: 服务进程已退出 \((退出码|信号) \d+\)$/);
+    assert.ok(!run.lines.some((l) => l.text.includes("Sidecar 已就绪")));
+    await closeWithSigterm(run);
+  } finally {
+    if (run?.proc.exitCode === null) run.proc.kill("SIGKILL");
+    stranger.closeAllConnections();
+    await new Promise((resolve) => stranger.close(resolve));
     layout.remove();
   }
 });
@@ -168,6 +204,32 @@ test("WebDriver: the page, the command channel and local storage across a restar
     await until("every process of the second run to end", () => secondTree.every(isGone), 10000);
     const closes = () => shellMessages(layout).filter((m) => m === "[INFO] 窗口关闭，清理进程...").length;
     await until("the second run's close", () => closes() === 2, 10000);
+  } finally {
+    await driver.stop();
+    layout.remove();
+  }
+});
+
+test("WebDriver: a service killed later is logged, reaped and reported", { timeout: 90000 }, async () => {
+  const layout = makeLayout(serviceKind());
+  const driver = await WebDriver.start(4446, layout.env);
+  try {
+    const session = await driver.newSession(layout.exe);
+    await session.navigate("app://localhost/");
+    const started = await until("the start", () => shellMessages(layout).find((m) => m.includes("Sidecar 已启动")), 10000);
+    const servicePid = Number(/PID: (\d+)/.exec(started)[1]);
+    await until("readiness", () => shellMessages(layout).includes("[INFO] Sidecar 已就绪"), 20000);
+    assert.equal((await session.invoke("get_sidecar_status")).value.running, true);
+
+    process.kill(servicePid, "SIGKILL");
+    await until("the log line", () => shellMessages(layout).includes(`[ERROR] Sidecar 已退出 (PID: ${servicePid}, 信号 9)`), 10000);
+    assert.deepEqual((await session.invoke("get_sidecar_status")).value, { running: false, port: 8010, version: "3.0.0" });
+    assert.ok(!fs.existsSync(`/proc/${servicePid}`), "the service is reaped, not left a zombie");
+
+    const tree = descendants(driver.process.pid);
+    await session.closeWindow();
+    await session.end();
+    await until("every process of the run to end", () => tree.every(isGone), 10000);
   } finally {
     await driver.stop();
     layout.remove();

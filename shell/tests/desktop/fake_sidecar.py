@@ -5,8 +5,10 @@ FAKE_SIDECAR_MODE selects the behaviour: "ok" answers GET /api/health with 200 a
 starts a grandchild, "exit" ends at once, "hang" accepts connections and never answers.
 The command line is written to args.txt in the working folder.
 """
+import ctypes
 import http.server
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -28,8 +30,10 @@ if mode == "hang":
     while True:
         time.sleep(60)
 
-# A descendant that must not outlive the service's tree.
-child = subprocess.Popen(["sleep", "600"])
+# A descendant that must not outlive the service's tree; like a well-behaved service,
+# the fake ties it to its own life (PR_SET_PDEATHSIG).
+libc = ctypes.CDLL(None, use_errno=True)
+child = subprocess.Popen(["sleep", "600"], preexec_fn=lambda: libc.prctl(1, signal.SIGTERM))
 with open("grandchild.pid", "w") as f:
     f.write(f"{child.pid}\n")
 

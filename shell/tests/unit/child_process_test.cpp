@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -89,6 +91,36 @@ TEST(ChildProcess, KillTreeEndsGrandchildrenToo) {
         std::this_thread::sleep_for(10ms);
     }
     for (int pid : pids) EXPECT_TRUE(is_gone(pid)) << pid;
+}
+
+TEST(ChildProcess, OnlyAChildTiedToItsParentEndsWhenTheParentIsKilled) {
+    for (const bool tied : {true, false}) {
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        // A parent of our own that starts the child, says its id, and waits to be killed.
+        const pid_t parent = ::fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            auto started = ChildProcess::start({"/bin/sleep", {"300"}, std::nullopt, tied});
+            const int pid = std::holds_alternative<ChildProcess>(started)
+                                ? std::get<ChildProcess>(started).pid()
+                                : -1;
+            (void)!::write(channel[1], &pid, sizeof pid);
+            for (;;) ::pause();
+        }
+        ::close(channel[1]);
+        int child = -1;
+        ASSERT_EQ(::read(channel[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+        ::close(channel[0]);
+        ASSERT_GT(child, 0);
+
+        ::kill(parent, SIGKILL);
+        ::waitpid(parent, nullptr, 0);
+        bool gone = false;
+        for (int i = 0; i < 200 && !(gone = is_gone(child)); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(gone, tied) << (tied ? "tied" : "untied");
+        ::kill(child, SIGKILL);
+    }
 }
 
 TEST(RunToCompletion, AnswersTheExitCode) {

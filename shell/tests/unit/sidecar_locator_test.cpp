@@ -1,4 +1,4 @@
-#include "lib/sidecar_locator.h"
+#include "app/sidecar_locator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,13 @@
-#include "lib/supervisor.h"
+#include "app/supervisor.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -171,6 +173,22 @@ TEST(WaitForSidecar, PollsQuicklyAtFirstAndNeverSlowerThanHalfASecond) {
     EXPECT_EQ(poll_delay(100), 500ms);
 }
 
+// Something else answers on the port: only the service's own answer counts.
+TEST(WaitForOwnSidecar, AnAnswerFromAnotherProgramIsNotReadiness) {
+    HealthServer stranger(200);
+    auto exits = expect_child(platform::ChildProcess::start({"/bin/sh", {"-c", "exit 1"}, {}}));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_for_own_sidecar(exits, stranger.port(), 15), Readiness::Exited);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_TRUE(exits.exit_status().has_value());
+    EXPECT_EQ(describe(*exits.exit_status()), "退出码 1");
+
+    auto silent = expect_child(platform::ChildProcess::start({"/bin/sleep", {"300"}, {}}));
+    EXPECT_EQ(wait_for_own_sidecar(silent, stranger.port(), 1), Readiness::TimedOut);
+    silent.kill();
+    silent.wait_for(5s);
+}
+
 class SidecarStateTest : public testing::Test {
 protected:
     void adopt(std::vector<std::string> args) {
@@ -207,6 +225,25 @@ TEST_F(SidecarStateTest, AServiceThatExitsAtOnceIsNotRunningButStaysHeld) {
     close_cleanup(state_);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_FALSE(state_.child.has_value());
+}
+
+TEST_F(SidecarStateTest, AServiceKilledLaterIsNoticedAndReaped) {
+    adopt({"-c", "exec sleep 300"});
+    const int pid = state_.child->pid();
+    watch_sidecar(state_);
+    EXPECT_TRUE(get_sidecar_status(state_).running);
+
+    ::kill(pid, SIGKILL);
+    for (int i = 0; i < 500 && !state_.child->exit_status(); ++i) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(state_.child->exit_status().has_value());
+    EXPECT_EQ(describe(*state_.child->exit_status()), "信号 9");
+    EXPECT_FALSE(get_sidecar_status(state_).running);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)));  // reaped
+    close_cleanup(state_);
 }
 
 TEST_F(SidecarStateTest, CloseCleanupEndsTheWholeTree) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/sidecar_state.h"
+#include "app/sidecar_state.h"
 #include "platform/child_process.h"
 #include "platform/host.h"
 
@@ -25,6 +25,21 @@ std::variant<platform::ChildProcess, std::string> start_sidecar(std::string_view
 // Polls GET /api/health on the loopback address until it answers 200 or `timeout`
 // whole seconds have passed since the first attempt.
 bool wait_for_sidecar(std::uint16_t port, int timeout_seconds);
+
+enum class Readiness { Ready, TimedOut, Exited };
+
+// The same wait for the service this shell started: an answer counts only while the
+// child's own process tree listens on the port, and the wait ends as soon as the child
+// has ended (say, because another program already holds the port).
+Readiness wait_for_own_sidecar(platform::ChildProcess& child, std::uint16_t port,
+                               int timeout_seconds);
+
+// "退出码 3" or "信号 9".
+std::string describe(const platform::ExitStatus& status);
+
+// From now on the event loop notices the held service ending at any time: it logs the
+// exit code or signal, the status answers not running, and the process is reaped.
+void watch_sidecar(SidecarState& state);
 
 // The pause after a failed attempt: short at first, so a service that starts in a few
 // milliseconds is seen at once, and never longer than 500 ms.

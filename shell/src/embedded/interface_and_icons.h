@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "platform/embedded_files.h"
+#include "platform/embedded_file.h"
 
 namespace lumora::embedded {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/identity.h"
+#include "app/identity.h"
 #include "platform/child_process.h"
 
 namespace lumora::shell {

@@ -1,9 +1,9 @@
-#include "lib/log_plugin.h"
+#include "app/log_plugin.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "lib/identity.h"
+#include "app/identity.h"
 #include "logging/log.h"
 
 namespace lumora::shell {

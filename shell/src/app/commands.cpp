@@ -1,7 +1,7 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
-#include "lib/identity.h"
-#include "lib/supervisor.h"
+#include "app/identity.h"
+#include "app/supervisor.h"
 #include "platform/folders.h"
 
 namespace lumora::shell {

@@ -1,4 +1,4 @@
-#include "lib/supervisor.h"
+#include "app/supervisor.h"
 
 #include <httplib.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "lib/identity.h"
-#include "lib/sidecar_locator.h"
+#include "app/identity.h"
+#include "app/sidecar_locator.h"
 #include "logging/log.h"
 
 namespace lumora::shell {
@@ -30,6 +30,8 @@ std::vector<std::string> service_args(std::uint16_t port, std::string_view data_
 }
 
 std::variant<platform::ChildProcess, std::string> start_process(platform::ProcessSpec spec) {
+    // A shell that is killed or crashes must not leave its service behind.
+    spec.end_with_parent = true;
     auto started = platform::ChildProcess::start(spec);
     if (auto* error = std::get_if<std::string>(&started)) return "启动失败: " + *error;
     return started;
@@ -77,13 +79,20 @@ std::chrono::milliseconds poll_delay(int failed_attempts) {
     return std::min(std::chrono::milliseconds(10 << shift), std::chrono::milliseconds(500));
 }
 
-bool wait_for_sidecar(std::uint16_t port, int timeout_seconds) {
+namespace {
+
+// Polls the health endpoint; `answered` decides about a 200, `gave_up` is asked after
+// every other outcome.
+template <class Answered, class GaveUp>
+Readiness poll_health(std::uint16_t port, int timeout_seconds, Answered answered, GaveUp gave_up) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const std::chrono::seconds timeout(timeout_seconds);
     for (int failed = 0;;) {
         const auto elapsed = Clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::seconds>(elapsed) >= timeout) return false;
+        if (std::chrono::duration_cast<std::chrono::seconds>(elapsed) >= timeout) {
+            return Readiness::TimedOut;
+        }
 
         // One attempt may take no longer than what is left to the deadline.
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(timeout - elapsed);
@@ -93,10 +102,52 @@ bool wait_for_sidecar(std::uint16_t port, int timeout_seconds) {
         client.set_connection_timeout(left);
         client.set_read_timeout(left);
         client.set_write_timeout(left);
-        if (auto result = client.Get("/api/health"); result && result->status == 200) return true;
+        if (auto result = client.Get("/api/health");
+            result && result->status == 200 && answered()) {
+            return Readiness::Ready;
+        }
+        if (gave_up()) return Readiness::Exited;
 
         std::this_thread::sleep_for(poll_delay(++failed));
     }
+}
+
+void log_unexpected_end(int pid, const platform::ExitStatus& status) {
+    log()->error("Sidecar 已退出 (PID: {}, {})", pid, describe(status));
+}
+
+}  // namespace
+
+bool wait_for_sidecar(std::uint16_t port, int timeout_seconds) {
+    return poll_health(
+               port, timeout_seconds, [] { return true; }, [] { return false; }) ==
+           Readiness::Ready;
+}
+
+Readiness wait_for_own_sidecar(platform::ChildProcess& child, std::uint16_t port,
+                               int timeout_seconds) {
+    return poll_health(
+        port, timeout_seconds, [&] { return platform::tree_listens_on(child.pid(), port); },
+        [&] { return child.has_exited(); });
+}
+
+std::string describe(const platform::ExitStatus& status) {
+    if (status.signal) return "信号 " + std::to_string(*status.signal);
+    if (status.code) return "退出码 " + std::to_string(*status.code);
+    return "原因不明";
+}
+
+void watch_sidecar(SidecarState& state) {
+    std::lock_guard guard(state.lock);
+    if (!state.child) return;
+    const int pid = state.child->pid();
+    state.child->watch_exit([&state, pid](platform::ExitStatus status) {
+        std::lock_guard guard(state.lock);
+        // A service the shell stopped itself is no news.
+        if (!state.child || state.child->pid() != pid) return;
+        state.child->set_exited(status);
+        log_unexpected_end(pid, status);
+    });
 }
 
 void run_startup_sequence(platform::App& app) {
@@ -124,11 +175,27 @@ void run_startup_sequence(platform::App& app) {
         state.child = std::move(child);
     }
 
-    if (wait_for_sidecar(kSidecarPort, kReadinessTimeoutSeconds)) {
-        log()->info("Sidecar 已就绪");
-    } else {
-        log()->error("Sidecar 超时");
+    // Every user of the state runs on this (UI) thread, which the wait holds anyway.
+    auto readiness = Readiness::TimedOut;
+    std::optional<platform::ExitStatus> ended;
+    {
+        std::lock_guard guard(state.lock);
+        readiness = wait_for_own_sidecar(*state.child, kSidecarPort, kReadinessTimeoutSeconds);
+        ended = state.child->exit_status();
     }
+    switch (readiness) {
+        case Readiness::Ready:
+            log()->info("Sidecar 已就绪");
+            break;
+        case Readiness::TimedOut:
+            log()->error("Sidecar 超时");
+            break;
+        case Readiness::Exited:
+            log()->error("Sidecar 启动失败: 服务进程已退出 ({})",
+                         describe(ended.value_or(platform::ExitStatus{})));
+            return;
+    }
+    watch_sidecar(state);
 }
 
 SidecarStatus get_sidecar_status(SidecarState& state) {
