@@ -1,4 +1,4 @@
-#include "util/Validation.h"
+#include "records/RecordRules.h"
 
 #include <gtest/gtest.h>
 

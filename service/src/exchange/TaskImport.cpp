@@ -8,9 +8,10 @@
 
 #include "CalendarDate.h"
 #include "ExchangeError.h"
-#include "TaskStatus.h"
 #include "Utf8.h"
 #include "XlsxTaskWriter.h"
+#include "records/RecordRules.h"
+#include "records/TaskStatus.h"
 
 namespace gantt::exchange {
 namespace {
@@ -67,12 +68,6 @@ std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
-}
-
-bool is_hex_colour(std::string_view text) {
-    return text.size() == 7 && text[0] == '#' &&
-           std::all_of(text.begin() + 1, text.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // Splits "1、3, 4;5 6" into its pieces.
@@ -138,7 +133,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
     }
 
     task.name = text(kName);
-    if (trim(task.name).empty()) fail(r, kName, "不能为空");
+    if (is_blank(task.name)) fail(r, kName, "不能为空");
 
     for (Field f : {kStart, kEnd}) {
         const SheetCell* c = cell(f);
@@ -160,7 +155,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         } else {
             n = whole_number(c);
         }
-        if (!n || *n > 100)
+        if (!n || !is_progress(*n))
             fail(r, kProgress, "应为 0 到 100 的整数，而不是" + quoted_value(cell_text(c)));
         task.progress = static_cast<int>(*n);
     }
@@ -187,7 +182,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
     if (const std::string notes = text(kNotes); !notes.empty()) task.notes = notes;
 
     if (const std::string c{trim(text(kColor))}; !c.empty()) {
-        if (!is_hex_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
+        if (!is_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
         task.color = c;
     }
     return task;

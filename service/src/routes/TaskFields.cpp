@@ -1,7 +1,8 @@
 #include "routes/TaskFields.h"
 
 #include "http/ApiError.h"
-#include "util/Validation.h"
+#include "records/RecordRules.h"
+#include "records/TaskStatus.h"
 
 namespace gantt {
 
@@ -27,8 +28,7 @@ void apply_task_fields(const JsonBody& body, Task& task) {
     if (body.has("end_date")) task.end_date = date_field(body, "end_date", "结束日期");
     if (body.has("progress")) {
         const auto& value = body.raw().at("progress");
-        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-            value.get<std::int64_t>() > 100) {
+        if (!value.is_number_integer() || !is_progress(value.get<std::int64_t>())) {
             throw ApiError::bad_request("进度必须是 0 到 100 的整数");
         }
         task.progress = value.get<int>();

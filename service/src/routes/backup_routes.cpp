@@ -2,6 +2,7 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "records/BackupFormat.h"
 #include "routes/Routes.h"
 #include "storage/BaselineStore.h"
 #include "storage/ProjectStore.h"
@@ -11,11 +12,6 @@
 #include "util/Time.h"
 
 namespace gantt {
-
-namespace {
-constexpr const char* kBackupFormat = "lumora-gantt-backup";
-constexpr int kBackupVersion = 1;
-}  // namespace
 
 // One project's whole data, read in one snapshot. Accounts, password hashes
 // and tokens never appear in it.

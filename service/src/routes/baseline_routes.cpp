@@ -8,7 +8,7 @@
 #include "storage/TaskStore.h"
 #include "storage/Transaction.h"
 #include "util/Time.h"
-#include "util/Validation.h"
+#include "records/RecordRules.h"
 
 namespace gantt {
 

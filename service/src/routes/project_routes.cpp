@@ -6,7 +6,7 @@
 #include "storage/ProjectStore.h"
 #include "storage/Transaction.h"
 #include "util/Time.h"
-#include "util/Validation.h"
+#include "records/RecordRules.h"
 
 namespace gantt {
 

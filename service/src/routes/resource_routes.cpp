@@ -4,7 +4,7 @@
 #include "routes/Routes.h"
 #include "storage/ResourceStore.h"
 #include "storage/Transaction.h"
-#include "util/Validation.h"
+#include "records/RecordRules.h"
 
 namespace gantt {
 
