@@ -144,6 +144,9 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         if (!day) fail(r, f, "不是有效日期" + quoted_value(cell_text(c)));
         (f == kStart ? task.start_date : task.end_date) = day->iso();
     }
+    if (ends_before_start(task.start_date, task.end_date)) {
+        fail(r, kEnd, std::string(kEndsBeforeStart));
+    }
 
     if (const SheetCell* c = cell(kProgress)) {
         std::optional<long long> n;

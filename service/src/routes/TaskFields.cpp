@@ -62,6 +62,13 @@ void apply_task_fields(const JsonBody& body, Task& task) {
         task.dependencies = body.is_null("dependencies") ? std::vector<std::int64_t>{}
                                                          : body.id_list("dependencies", "前置任务");
     }
+    // Checked on the merged record, so that moving one end past the other is
+    // caught; a stored task whose dates are already out of order (kept from
+    // before this rule) still takes edits that leave its dates alone.
+    if ((body.has("start_date") || body.has("end_date")) &&
+        ends_before_start(task.start_date, task.end_date)) {
+        throw ApiError::bad_request(std::string(kEndsBeforeStart));
+    }
 }
 
 Task new_task_from(const JsonBody& body, std::int64_t project_id) {

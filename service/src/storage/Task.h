@@ -15,7 +15,7 @@ struct Task {
     std::int64_t project_id = 0;
     std::string name;
     std::string start_date;  // YYYY-MM-DD
-    std::string end_date;    // YYYY-MM-DD, inclusive; may lie before start_date
+    std::string end_date;    // YYYY-MM-DD, inclusive; before start_date only in old data
     int progress = 0;
     std::string status = "not_started";
     std::optional<std::string> notes;
