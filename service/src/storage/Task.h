@@ -44,4 +44,12 @@ struct TaskView {
     std::span<const std::int64_t> dependencies;
 };
 
+// A stored task seen in place, for code that handles both alike.
+inline TaskView view_of(const Task& task) {
+    return {task.id,           task.project_id,  task.name,          task.start_date,
+            task.end_date,     task.progress,    task.status,        task.notes,
+            task.is_milestone, task.assignee_id, task.assignee_name, task.color,
+            task.dependencies};
+}
+
 }  // namespace gantt
