@@ -109,7 +109,9 @@ TEST_P(BadInputTest, IsRefusedWithAChineseDetailAndChangesNothing) {
     ASSERT_TRUE(reply.body.contains("detail")) << reply.text;
     const std::string detail = reply.body.at("detail");
     EXPECT_TRUE(std::regex_search(detail, std::regex("[\\xE4-\\xE9]"))) << detail;  // CJK text
-    if (request.detail) EXPECT_EQ(detail, request.detail);
+    if (request.detail) {
+        EXPECT_EQ(detail, request.detail);
+    }
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(api_->get("/api/health").status, 200);
 }
