@@ -332,7 +332,7 @@ SheetTable XlsxReader::read(std::string_view bytes) const {
     // several times the memory of its text.
     XmlPart::check_text(*sheet, wb.sheet_part);
     WorksheetRows rows(*sheet, wb.sheet_part);
-    XmlPart frame(rows.frame(), wb.sheet_part);
+    const XmlPart rest(rows.frame(), wb.sheet_part);  // parsed only to refuse broken XML
     SheetTable table;
     while (auto batch = rows.next(kRowsPerBatch)) {
         XmlPart part(std::move(*batch), wb.sheet_part);
