@@ -10,28 +10,31 @@ namespace gantt {
 
 namespace {
 
-// Every read of tasks selects these columns, and read_row maps them.
+// Every read of tasks selects these columns, and read_row maps them. The
+// project comes last: a list knows it already and leaves it unread, which
+// over a long list is time saved.
 constexpr std::string_view kSelectTasks =
-    "SELECT id, project_id, name, start_date, end_date, progress, status, notes, is_milestone,"
-    " assignee_id, color FROM tasks";
+    "SELECT id, name, start_date, end_date, progress, status, notes, is_milestone, assignee_id,"
+    " color, project_id FROM tasks";
+constexpr int kProjectColumn = 10;
 
 std::string select_tasks(std::string_view where) {
     return std::string(kSelectTasks) + " " + std::string(where);
 }
 
-// The stored fields of the row; the assignee's name and the links are the caller's.
+// The stored fields of the row but its project; the assignee's name and the
+// links are the caller's.
 void read_row(const RowReader& row, TaskView& task) {
     task.id = row.integer(0);
-    task.project_id = row.integer(1);
-    task.name = row.text(2);
-    task.start_date = row.text(3);
-    task.end_date = row.text(4);
-    task.progress = static_cast<int>(row.integer(5));
-    task.status = row.text(6);
-    task.notes = row.optional_text(7);
-    task.is_milestone = row.integer(8) != 0;
-    task.assignee_id = row.optional_integer(9);
-    task.color = row.optional_text(10);
+    task.name = row.text(1);
+    task.start_date = row.text(2);
+    task.end_date = row.text(3);
+    task.progress = static_cast<int>(row.integer(4));
+    task.status = row.text(5);
+    task.notes = row.optional_text(6);
+    task.is_milestone = row.integer(7) != 0;
+    task.assignee_id = row.optional_integer(8);
+    task.color = row.optional_text(9);
 }
 
 Task record_of(const TaskView& view) {
@@ -159,6 +162,7 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     auto next_link = links.cbegin();
     std::vector<std::int64_t> dependencies;
     TaskView task;
+    task.project_id = project_id;
     while (query.step()) {
         read_row(query, task);
         task.assignee_name.reset();
@@ -194,6 +198,7 @@ std::optional<Task> TaskStore::find(std::int64_t id) {
     if (!row.step()) return std::nullopt;
     TaskView task;
     read_row(row, task);
+    task.project_id = row.integer(kProjectColumn);
     std::optional<std::string> assignee_name;
     if (task.assignee_id) {
         auto person = db_.rows("SELECT name FROM resources WHERE id = ?");
