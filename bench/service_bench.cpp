@@ -25,7 +25,7 @@
 
 #include "SeedProject.h"
 #include "Service.h"
-#include "http/WireFormat.h"
+#include "routes/TaskListText.h"
 #include "storage/Database.h"
 #include "storage/ProjectStore.h"
 #include "storage/ResourceStore.h"
@@ -131,8 +131,7 @@ void bench_task_list_and_keep_alive() {
         std::vector<double> lists;
         for (int i = 0; i < 15; ++i) {
             const auto start = Clock::now();
-            const auto text =
-                gantt::project_tasks_wire_text(gantt::TaskStore(*connection), project_id);
+            const auto text = gantt::task_list_text(*connection, project_id);
             lists.push_back(ms_since(start));
         }
         std::printf("  in process: read 10,000 tasks and write their JSON, median %.2f ms\n",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Service.h"
 #include "TestService.h"
+#include "storage/Database.h"
 
 namespace gantt::test {
 namespace {
@@ -52,13 +54,31 @@ TEST_F(ApiTest, ProjectsAreListedNewestFirstWithCountsAndCreationTime) {
     EXPECT_EQ(created_at.back(), 'Z');
 }
 
+// Tasks stored before the date order was checked still list, and still take
+// edits that leave their dates alone; a date edit must put them in order.
+TEST_F(ApiTest, OldTaskEndingBeforeItStartsStillListsAndSaves) {
+    const auto project = create_project();
+    const auto id = create_task(project);
+    {
+        Database db(dir_->path() / Service::kDatabaseFile);
+        db.acquire()->exec("UPDATE tasks SET end_date = '2024-04-01' WHERE id = " +
+                           std::to_string(id));
+    }
+    EXPECT_EQ(list_tasks(project)[0].at("end_date"), "2024-04-01");
+    const std::string path = "/api/tasks/" + std::to_string(id);
+    EXPECT_EQ(api_->put(path, {{"name", "改名"}, {"progress", 10}}).status, 200);
+    EXPECT_EQ(api_->put(path, {{"end_date", "2024-04-30"}}).status, 400);
+    EXPECT_EQ(api_->put(path, {{"end_date", "2024-05-01"}}).status, 200);
+    EXPECT_EQ(list_tasks(project)[0].at("name"), "改名");
+}
+
 TEST_F(ApiTest, TaskLifecycleKeepsCreationOrderAndEveryField) {
     const auto project = create_project();
     const auto owner = create_resource(project, "李四");
     const auto a = create_task(project, {{"name", "设计"}});
     const auto created = api_->post("/api/tasks", {{"name", "开发"},
-                                                   {"start_date", "2024-05-04"},
-                                                   {"end_date", "2024-05-02"},
+                                                   {"start_date", "2024-05-02"},
+                                                   {"end_date", "2024-05-04"},
                                                    {"progress", 40},
                                                    {"status", "in_progress"},
                                                    {"notes", "备注"},
@@ -77,8 +97,8 @@ TEST_F(ApiTest, TaskLifecycleKeepsCreationOrderAndEveryField) {
     EXPECT_EQ(tasks[2].at("id"), c);
     const json& task = tasks[1];
     EXPECT_EQ(task.at("name"), "开发");
-    EXPECT_EQ(task.at("start_date"), "2024-05-04");
-    EXPECT_EQ(task.at("end_date"), "2024-05-02");  // end before start is kept as entered
+    EXPECT_EQ(task.at("start_date"), "2024-05-02");
+    EXPECT_EQ(task.at("end_date"), "2024-05-04");
     EXPECT_EQ(task.at("progress"), 40);
     EXPECT_EQ(task.at("status"), "in_progress");
     EXPECT_EQ(task.at("notes"), "备注");

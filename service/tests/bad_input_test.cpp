@@ -15,6 +15,7 @@ struct BadRequest {
     std::string path;  // {P1} {T1} {R1} {P2} {T2} {R2} stand for the fixture's ids
     std::string body;
     int status;
+    const char* detail = nullptr;  // the exact detail, where the table fixes it
 };
 
 std::ostream& operator<<(std::ostream& out, const BadRequest& request) {
@@ -108,6 +109,9 @@ TEST_P(BadInputTest, IsRefusedWithAChineseDetailAndChangesNothing) {
     ASSERT_TRUE(reply.body.contains("detail")) << reply.text;
     const std::string detail = reply.body.at("detail");
     EXPECT_TRUE(std::regex_search(detail, std::regex("[\\xE4-\\xE9]"))) << detail;  // CJK text
+    if (request.detail) {
+        EXPECT_EQ(detail, request.detail);
+    }
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(api_->get("/api/health").status, 200);
 }
@@ -171,6 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"PutOtherProject", "PUT", "/api/tasks/{T1}", R"({"project_id":{P2}})", 400},
         BadRequest{"PutLaterFieldBad", "PUT", "/api/tasks/{T1}",
                    R"({"name":"改名","end_date":"2024-02-30"})", 400},
+        BadRequest{"EndBeforeStart", "POST", "/api/tasks", task_body(R"(,"end_date":"2024-04-30")"),
+                   400, "结束日期不能早于开始日期"},
+        BadRequest{"PutEndBeforeStoredStart", "PUT", "/api/tasks/{T1}",
+                   R"({"end_date":"2024-04-30"})", 400, "结束日期不能早于开始日期"},
+        BadRequest{"PutStartAfterStoredEnd", "PUT", "/api/tasks/{T1}",
+                   R"({"start_date":"2024-05-03"})", 400, "结束日期不能早于开始日期"},
+        BadRequest{"PutBothDatesReversed", "PUT", "/api/tasks/{T1}",
+                   R"({"start_date":"2024-06-02","end_date":"2024-06-01"})", 400,
+                   "结束日期不能早于开始日期"},
         BadRequest{"PutUnknownTask", "PUT", "/api/tasks/999999", R"({"name":"x"})", 404},
         BadRequest{"DeleteUnknownTask", "DELETE", "/api/tasks/999999", "", 404},
         BadRequest{"DeleteUnknownResource", "DELETE", "/api/resources/999999", "", 404},

@@ -7,6 +7,7 @@
 
 #include "TestService.h"
 #include "http/WireFormat.h"
+#include "routes/TaskListText.h"
 #include "storage/Database.h"
 #include "storage/ProjectStore.h"
 #include "storage/ResourceStore.h"
@@ -15,6 +16,26 @@
 
 namespace gantt {
 namespace {
+
+// A task record as the JSON library writes it, beside which the service's own writer is checked.
+nlohmann::json library_json(const Task& task) {
+    const auto optional = [](const auto& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    };
+    return {{"id", task.id},
+            {"project_id", task.project_id},
+            {"name", task.name},
+            {"start_date", task.start_date},
+            {"end_date", task.end_date},
+            {"progress", task.progress},
+            {"status", task.status},
+            {"notes", optional(task.notes)},
+            {"is_milestone", task.is_milestone},
+            {"assignee_id", optional(task.assignee_id)},
+            {"assignee_name", optional(task.assignee_name)},
+            {"color", optional(task.color)},
+            {"dependencies", task.dependencies}};
+}
 
 class ListReadsTest : public ::testing::Test {
 protected:
@@ -90,8 +111,11 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
         R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[])"
         R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1])"
         R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1]}])";
-    EXPECT_EQ(project_tasks_wire_text(tasks, project), expected);
-    EXPECT_EQ(project_tasks_wire_text(tasks, add_project()), "[]");
+    EXPECT_EQ(task_list_text(*connection_, project), expected);
+    EXPECT_EQ(task_list_text(*connection_, add_project()), "[]");
+    // A single record is written by the same writer.
+    const auto one = nlohmann::json::parse(expected)[1];
+    EXPECT_EQ(nlohmann::json::parse(to_wire_text(*tasks.find(b))), one);
 }
 
 // The list is read by id range when the project's ids are mostly its own and
@@ -135,8 +159,8 @@ TEST_F(ListReadsTest, TaskListMatchesTheRecordsWhetherIdsAreDenseOrInterleaved) 
         EXPECT_EQ(span.first_id, ours.front());
         EXPECT_EQ(span.last_id, ours.back());
         nlohmann::json records = nlohmann::json::array();
-        for (const auto id : ours) records.push_back(to_wire(*tasks.find(id)));
-        EXPECT_EQ(nlohmann::json::parse(project_tasks_wire_text(tasks, project)), records);
+        for (const auto id : ours) records.push_back(library_json(*tasks.find(id)));
+        EXPECT_EQ(nlohmann::json::parse(task_list_text(*connection_, project)), records);
     }
 }
 

@@ -1,17 +1,21 @@
-#include "util/Validation.h"
-
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "http/AccessPolicy.h"
 #include "http/ApiError.h"
 #include "http/JsonBody.h"
+#include "records/RecordRules.h"
 #include "storage/TaskStore.h"
 
 namespace gantt {
 namespace {
 
 struct TextCase {
-    const char* text;
+    std::string text;
     bool expected;
 };
 
@@ -19,30 +23,30 @@ std::ostream& operator<<(std::ostream& out, const TextCase& item) {
     return out << '"' << item.text << '"';
 }
 
+// A table of cases the interface's tests read too: {"valid": [...], "invalid": [...]}.
+std::vector<TextCase> shared_cases(const std::string& file) {
+    const std::string path = std::string(LUMORA_TESTDATA_DIR "/rules/") + file;
+    std::ifstream in(path);
+    const auto table = nlohmann::json::parse(in, nullptr, false);
+    if (table.is_discarded()) return {{"unreadable table " + path, false}};  // fails below
+    std::vector<TextCase> cases;
+    for (const auto& text : table.at("valid")) cases.push_back({text.get<std::string>(), true});
+    for (const auto& text : table.at("invalid")) cases.push_back({text.get<std::string>(), false});
+    return cases;
+}
+
 class CalendarDateTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CalendarDateTest, AcceptsOnlyRealDays) {
     EXPECT_EQ(is_calendar_date(GetParam().text), GetParam().expected) << GetParam().text;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Dates, CalendarDateTest,
-    ::testing::Values(TextCase{"2024-05-01", true}, TextCase{"2024-02-29", true},
-                      TextCase{"2000-02-29", true}, TextCase{"1900-02-29", false},
-                      TextCase{"2023-02-29", false}, TextCase{"2024-04-31", false},
-                      TextCase{"2024-13-01", false}, TextCase{"2024-00-10", false},
-                      TextCase{"2024-01-00", false}, TextCase{"0000-01-01", false},
-                      TextCase{"2024-1-01", false}, TextCase{"2024/01/01", false},
-                      TextCase{"2024-01-01T00:00", false}, TextCase{"", false},
-                      TextCase{"２０２４-01-01", false}, TextCase{"+024-01-01", false}));
+INSTANTIATE_TEST_SUITE_P(Dates, CalendarDateTest,
+                         ::testing::ValuesIn(shared_cases("calendar_dates.json")));
 
 class ColourTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(ColourTest, AcceptsHashAndSixHexDigits) {
     EXPECT_EQ(is_colour(GetParam().text), GetParam().expected) << GetParam().text;
 }
-INSTANTIATE_TEST_SUITE_P(Colours, ColourTest,
-                         ::testing::Values(TextCase{"#6366f1", true}, TextCase{"#ABCDEF", true},
-                                           TextCase{"#abc", false}, TextCase{"6366f1", false},
-                                           TextCase{"#6366f1ff", false}, TextCase{"#6366g1", false},
-                                           TextCase{"red", false}, TextCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(Colours, ColourTest, ::testing::ValuesIn(shared_cases("colours.json")));
 
 class BlankTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(BlankTest, SeesWhiteSpaceOnly) {

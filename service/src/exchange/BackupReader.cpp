@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "CalendarDate.h"
 #include "ExchangeError.h"
-#include "TaskStatus.h"
-#include "Utf8.h"
+#include "records/BackupFormat.h"
+#include "records/RecordRules.h"
+#include "records/TaskStatus.h"
 
 namespace gantt::exchange {
 namespace {
@@ -52,8 +52,7 @@ public:
 
     std::string date(const char* field) const {
         const std::string value = text(field);
-        if (!CalendarDate::parse_iso(value))
-            fail(std::string(field) + " 不是有效日期「" + value + "」");
+        if (!is_calendar_date(value)) fail(std::string(field) + " 不是有效日期「" + value + "」");
         return value;
     }
 
@@ -70,7 +69,7 @@ private:
 ExchangeResource read_resource(const json& item, size_t index) {
     const ItemReader r(item, "第 " + std::to_string(index + 1) + " 个负责人");
     ExchangeResource resource{r.id("id"), r.text("name"), r.optional_text("role").value_or("")};
-    if (trim(resource.name).empty()) r.fail("名称不能为空");
+    if (is_blank(resource.name)) r.fail("名称不能为空");
     return resource;
 }
 
@@ -79,11 +78,11 @@ ExchangeTask read_task(const json& item, size_t index) {
     ExchangeTask task;
     task.key = r.id("id");
     task.name = r.text("name");
-    if (trim(task.name).empty()) r.fail("名称不能为空");
+    if (is_blank(task.name)) r.fail("名称不能为空");
     task.start_date = r.date("start_date");
     task.end_date = r.date("end_date");
     if (const json* p = r.find("progress")) {
-        if (!p->is_number_integer() || p->get<std::int64_t>() < 0 || p->get<std::int64_t>() > 100) {
+        if (!p->is_number_integer() || !is_progress(p->get<std::int64_t>())) {
             r.fail("progress 应为 0 到 100 的整数");
         }
         task.progress = p->get<int>();
@@ -100,12 +99,7 @@ ExchangeTask read_task(const json& item, size_t index) {
     }
     task.assignee_key = r.optional_id("assignee_id");
     task.color = r.optional_text("color");
-    if (task.color) {
-        const std::string& c = *task.color;
-        const bool ok = c.size() == 7 && c[0] == '#' &&
-                        c.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!ok) r.fail("color 不是有效颜色「" + c + "」");
-    }
+    if (task.color && !is_colour(*task.color)) r.fail("color 不是有效颜色「" + *task.color + "」");
     if (const json* deps = r.find("dependencies")) {
         if (!deps->is_array()) r.fail("dependencies 应为数组");
         for (const auto& d : *deps) {
@@ -159,12 +153,11 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
         throw ExchangeError(std::string(kInvalid) + ": 不是有效的 JSON");
     }
     if (!root.is_object()) throw ExchangeError(kInvalid);
-    if (const auto f = root.find("format"); f != root.end() && *f != BackupReader::kFormat) {
+    if (const auto f = root.find("format"); f != root.end() && *f != kBackupFormat) {
         throw ExchangeError(std::string(kInvalid) + ": 不是本程序的备份");
     }
     if (const auto v = root.find("format_version");
-        v != root.end() &&
-        (!v->is_number_integer() || v->get<std::int64_t>() > BackupReader::kVersion)) {
+        v != root.end() && (!v->is_number_integer() || v->get<std::int64_t>() > kBackupVersion)) {
         throw ExchangeError("备份文件的版本较新，请升级程序后再导入");
     }
 

@@ -12,8 +12,6 @@ namespace gantt::exchange {
 class BackupReader {
 public:
     static constexpr int kMaxDepth = 32;
-    static constexpr const char* kFormat = "lumora-gantt-backup";
-    static constexpr int kVersion = 1;  // the newest format this build reads
 
     ExchangeBundle read(std::string_view json) const;
 };

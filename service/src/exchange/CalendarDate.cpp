@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "records/RecordRules.h"
+
 namespace gantt::exchange {
 namespace {
-
-bool is_leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
 
 // Days since 1970-01-01 to a civil date (Howard Hinnant's algorithm).
 CalendarDate civil_from_days(long long z) {
@@ -50,14 +48,8 @@ std::optional<CalendarDate> parse_with(std::string_view text, char sep, size_t m
 
 }  // namespace
 
-bool is_real_day(int year, int month, int day) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    const int last = month == 2 && is_leap(year) ? 29 : kDays[month - 1];
-    return day <= last;
-}
-
 std::optional<CalendarDate> CalendarDate::parse_iso(std::string_view text) {
+    if (!is_calendar_date(text)) return std::nullopt;
     return parse_with(text, '-', 2);
 }
 

@@ -22,6 +22,4 @@ struct CalendarDate {
     bool operator==(const CalendarDate&) const = default;
 };
 
-bool is_real_day(int year, int month, int day);
-
 }  // namespace gantt::exchange

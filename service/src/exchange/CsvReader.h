@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ImportLimits.h"
 #include "SheetTable.h"
 
 namespace gantt::exchange {
@@ -11,7 +12,7 @@ namespace gantt::exchange {
 class CsvReader {
 public:
     // Bounds the memory a table takes (about 100 bytes a cell at worst).
-    static constexpr size_t kMaxCells = 500'000;
+    static constexpr size_t kMaxCells = kMaxSheetCells;
 
     SheetTable read(std::string_view bytes) const;
 };

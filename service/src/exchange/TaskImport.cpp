@@ -8,9 +8,10 @@
 
 #include "CalendarDate.h"
 #include "ExchangeError.h"
-#include "TaskStatus.h"
 #include "Utf8.h"
 #include "XlsxTaskWriter.h"
+#include "records/RecordRules.h"
+#include "records/TaskStatus.h"
 
 namespace gantt::exchange {
 namespace {
@@ -67,12 +68,6 @@ std::string lower_ascii(std::string_view text) {
     std::string out(text);
     for (auto& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
-}
-
-bool is_hex_colour(std::string_view text) {
-    return text.size() == 7 && text[0] == '#' &&
-           std::all_of(text.begin() + 1, text.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // Splits "1、3, 4;5 6" into its pieces.
@@ -138,7 +133,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
     }
 
     task.name = text(kName);
-    if (trim(task.name).empty()) fail(r, kName, "不能为空");
+    if (is_blank(task.name)) fail(r, kName, "不能为空");
 
     for (Field f : {kStart, kEnd}) {
         const SheetCell* c = cell(f);
@@ -148,6 +143,9 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         if (c->kind == SheetCell::Kind::Text) day = CalendarDate::parse_loose(trim(c->text));
         if (!day) fail(r, f, "不是有效日期" + quoted_value(cell_text(c)));
         (f == kStart ? task.start_date : task.end_date) = day->iso();
+    }
+    if (ends_before_start(task.start_date, task.end_date)) {
+        fail(r, kEnd, std::string(kEndsBeforeStart));
     }
 
     if (const SheetCell* c = cell(kProgress)) {
@@ -160,7 +158,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         } else {
             n = whole_number(c);
         }
-        if (!n || *n > 100)
+        if (!n || !is_progress(*n))
             fail(r, kProgress, "应为 0 到 100 的整数，而不是" + quoted_value(cell_text(c)));
         task.progress = static_cast<int>(*n);
     }
@@ -187,7 +185,7 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
     if (const std::string notes = text(kNotes); !notes.empty()) task.notes = notes;
 
     if (const std::string c{trim(text(kColor))}; !c.empty()) {
-        if (!is_hex_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
+        if (!is_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
         task.color = c;
     }
     return task;

@@ -8,6 +8,7 @@
 
 #include "CalendarDate.h"
 #include "ExchangeError.h"
+#include "WorksheetRows.h"
 #include "XmlPart.h"
 
 namespace gantt::exchange {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kMaxColumns = 16384;  // XFD, the widest sheet programs allow
 constexpr int kMaxRows = 1048576;   // the tallest
+constexpr size_t kRowsPerBatch = 512;
 
 // The folder of a part: "xl/workbook.xml" -> "xl/".
 std::string folder_of(const std::string& part) {
@@ -177,15 +179,14 @@ public:
     SheetParser(std::vector<std::string> shared, std::vector<bool> date_styles, bool date1904)
         : shared_(std::move(shared)), date_styles_(std::move(date_styles)), date1904_(date1904) {}
 
-    SheetTable parse(pugi::xml_node worksheet) {
-        SheetTable table;
-        int row_number = 0;
-        for (auto row : child_named(worksheet, "sheetData").children()) {
+    // Adds the rows of one batch of <sheetData> content to `table`.
+    void add_rows(pugi::xml_node sheet_data, SheetTable& table) {
+        for (auto row : sheet_data.children()) {
             if (local_name(row) != "row") continue;
             const auto r = row.attribute("r");
-            row_number = r ? r.as_int(0) : row_number + 1;
-            if (row_number < 1 || row_number > kMaxRows) throw ExchangeError("文件中的行号无效");
-            SheetRow out{row_number, {}};
+            row_number_ = r ? r.as_int(0) : row_number_ + 1;
+            if (row_number_ < 1 || row_number_ > kMaxRows) throw ExchangeError("文件中的行号无效");
+            SheetRow out{row_number_, {}};
             int col = -1;
             for (auto c : row.children()) {
                 if (local_name(c) != "c") continue;
@@ -200,7 +201,6 @@ public:
             }
             if (!out.cells.empty()) table.rows.push_back(std::move(out));
         }
-        return table;
     }
 
 private:
@@ -242,6 +242,7 @@ private:
     std::vector<std::string> shared_;
     std::vector<bool> date_styles_;
     bool date1904_;
+    int row_number_ = 0;
     size_t cells_ = 0;
 };
 
@@ -325,10 +326,19 @@ SheetTable XlsxReader::read(std::string_view bytes) const {
     const Workbook wb = locate_parts(zip);
     SheetParser parser(read_shared_strings(zip, wb.shared_strings_part),
                        read_date_styles(zip, wb.styles_part), wb.date1904);
-    auto sheet = zip.read(wb.sheet_part);
+    const auto sheet = zip.read(wb.sheet_part);
     if (!sheet) throw ExchangeError("文件已损坏：找不到工作表内容");
-    XmlPart xml(std::move(*sheet), wb.sheet_part);
-    return parser.parse(xml.root());
+    // A tall sheet is parsed a batch of rows at a time: its tree would need
+    // several times the memory of its text.
+    XmlPart::check_text(*sheet, wb.sheet_part);
+    WorksheetRows rows(*sheet, wb.sheet_part);
+    const XmlPart rest(rows.frame(), wb.sheet_part);  // parsed only to refuse broken XML
+    SheetTable table;
+    while (auto batch = rows.next(kRowsPerBatch)) {
+        XmlPart part(std::move(*batch), wb.sheet_part);
+        parser.add_rows(part.root(), table);
+    }
+    return table;
 }
 
 }  // namespace gantt::exchange

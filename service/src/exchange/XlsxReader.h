@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ImportLimits.h"
 #include "SheetTable.h"
 #include "ZipArchive.h"
 
@@ -13,7 +14,7 @@ namespace gantt::exchange {
 class XlsxReader {
 public:
     // Bounds the memory a table takes (about 100 bytes a cell at worst).
-    static constexpr size_t kMaxCells = 500'000;
+    static constexpr size_t kMaxCells = kMaxSheetCells;
 
     explicit XlsxReader(ZipLimits limits = {}) : limits_(limits) {}
 

@@ -9,9 +9,9 @@
 #include "CalendarDate.h"
 #include "ExchangeError.h"
 #include "TaskColumn.h"
-#include "TaskStatus.h"
 #include "TempFile.h"
 #include "Utf8.h"
+#include "records/TaskStatus.h"
 
 namespace gantt::exchange {
 namespace {

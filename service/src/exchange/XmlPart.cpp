@@ -38,14 +38,19 @@ size_t estimated_tree_bytes(std::string_view text) {
 
 }  // namespace
 
-XmlPart::XmlPart(std::string content, std::string_view part_name) : buffer_(std::move(content)) {
+void XmlPart::check_text(std::string_view content, std::string_view part_name) {
     const std::string where(part_name);
-    if (!is_valid_utf8(buffer_)) {
+    if (!is_valid_utf8(content)) {
         throw ExchangeError("文件中的 XML 不是有效的 UTF-8 编码（" + where + "）");
     }
-    if (has_doctype(buffer_)) {
+    if (has_doctype(content)) {
         throw ExchangeError("文件中的 XML 含有 DOCTYPE 声明，已拒绝导入（" + where + "）");
     }
+}
+
+XmlPart::XmlPart(std::string content, std::string_view part_name) : buffer_(std::move(content)) {
+    const std::string where(part_name);
+    check_text(buffer_, part_name);
     if (estimated_tree_bytes(buffer_) > kMaxTreeBytes) {
         throw ExchangeError("文件内容过多，已拒绝导入（" + where + "）");
     }

@@ -14,6 +14,10 @@ public:
     static constexpr size_t kMaxTreeBytes = 64u << 20;
 
     XmlPart(std::string content, std::string_view part_name);
+
+    // Refuses text that is not UTF-8 or that declares a DOCTYPE, as the
+    // constructor does, for a part that is parsed in pieces.
+    static void check_text(std::string_view content, std::string_view part_name);
     XmlPart(const XmlPart&) = delete;
     XmlPart& operator=(const XmlPart&) = delete;
 

@@ -15,10 +15,6 @@ json optional_json(const std::optional<std::string>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
-json optional_json(const std::optional<std::int64_t>& value) {
-    return value ? json(*value) : json(nullptr);
-}
-
 // Whether any of the eight bytes in `word` is a control character, a quote or
 // a backslash (bytes of 0x80 and above never are).
 constexpr bool needs_escape(std::uint64_t word) {
@@ -219,22 +215,6 @@ std::size_t text_bound(const TaskView& task) {
 
 }  // namespace
 
-json to_wire(const Task& task) {
-    return json{{"id", task.id},
-                {"project_id", task.project_id},
-                {"name", task.name},
-                {"start_date", task.start_date},
-                {"end_date", task.end_date},
-                {"progress", task.progress},
-                {"status", task.status},
-                {"notes", optional_json(task.notes)},
-                {"is_milestone", task.is_milestone},
-                {"assignee_id", optional_json(task.assignee_id)},
-                {"assignee_name", optional_json(task.assignee_name)},
-                {"color", optional_json(task.color)},
-                {"dependencies", task.dependencies}};
-}
-
 json to_wire(const Project& project) {
     return json{{"id", project.id},
                 {"name", project.name},
@@ -259,38 +239,44 @@ json to_wire(const TaskSummary& summary) {
                 {"avg_progress", summary.avg_progress}};
 }
 
-std::string project_tasks_wire_text(TaskStore store, std::int64_t project_id) {
-    const auto span = store.span(project_id);
-    // About 300 bytes a task; one large buffer beats repeated regrowth.
+std::string to_wire_text(const TaskView& task) {
     std::string out;
-    out.reserve(64 + span.count * 320);
-    out += '[';
-    // Tasks are written into a small buffer that is handed over a few
-    // kilobytes at a time: the string's checks on each of some forty short
-    // appends per task cost more than the text itself. A task too large for
-    // the buffer is appended directly.
-    std::array<char, 16384> buffer;
-    Cursor cursor{buffer.data()};
-    const auto flush = [&] {
-        out.append(buffer.data(), static_cast<std::size_t>(cursor.end - buffer.data()));
-        cursor.end = buffer.data();
-    };
-    bool first = true;
-    store.visit(project_id, span, [&](const TaskView& task) {
-        const std::size_t bound = text_bound(task) + 1;
-        if (static_cast<std::size_t>(buffer.data() + buffer.size() - cursor.end) < bound) flush();
-        if (bound <= buffer.size()) {
-            if (!first) cursor += ',';
-            append_task(cursor, task);
-        } else {
-            if (!first) out += ',';
-            append_task(out, task);
-        }
-        first = false;
-    });
-    flush();
-    out += ']';
+    out.reserve(text_bound(task));
+    append_task(out, task);
     return out;
+}
+
+TaskArrayText::TaskArrayText(std::size_t expected) {
+    // About 300 bytes a task; one large buffer beats repeated regrowth.
+    out_.reserve(64 + expected * 320);
+    out_ += '[';
+}
+
+void TaskArrayText::add(const TaskView& task) {
+    const std::size_t bound = text_bound(task) + 1;
+    if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - end_) < bound) flush();
+    if (bound <= buffer_.size()) {
+        Cursor cursor{end_};
+        if (!first_) cursor += ',';
+        append_task(cursor, task);
+        end_ = cursor.end;
+    } else {
+        // Too large for the buffer: straight into the text.
+        if (!first_) out_ += ',';
+        append_task(out_, task);
+    }
+    first_ = false;
+}
+
+void TaskArrayText::flush() {
+    out_.append(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data()));
+    end_ = buffer_.data();
+}
+
+std::string TaskArrayText::take() {
+    flush();
+    out_ += ']';
+    return std::move(out_);
 }
 
 std::string resources_to_wire_text(const std::vector<Resource>& resources) {

@@ -1,7 +1,8 @@
 #include "routes/TaskFields.h"
 
 #include "http/ApiError.h"
-#include "util/Validation.h"
+#include "records/RecordRules.h"
+#include "records/TaskStatus.h"
 
 namespace gantt {
 
@@ -27,8 +28,7 @@ void apply_task_fields(const JsonBody& body, Task& task) {
     if (body.has("end_date")) task.end_date = date_field(body, "end_date", "结束日期");
     if (body.has("progress")) {
         const auto& value = body.raw().at("progress");
-        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-            value.get<std::int64_t>() > 100) {
+        if (!value.is_number_integer() || !is_progress(value.get<std::int64_t>())) {
             throw ApiError::bad_request("进度必须是 0 到 100 的整数");
         }
         task.progress = value.get<int>();
@@ -61,6 +61,13 @@ void apply_task_fields(const JsonBody& body, Task& task) {
     if (body.has("dependencies")) {
         task.dependencies = body.is_null("dependencies") ? std::vector<std::int64_t>{}
                                                          : body.id_list("dependencies", "前置任务");
+    }
+    // Checked on the merged record, so that moving one end past the other is
+    // caught; a stored task whose dates are already out of order (kept from
+    // before this rule) still takes edits that leave its dates alone.
+    if ((body.has("start_date") || body.has("end_date")) &&
+        ends_before_start(task.start_date, task.end_date)) {
+        throw ApiError::bad_request(std::string(kEndsBeforeStart));
     }
 }
 

@@ -6,7 +6,8 @@
 namespace gantt {
 
 // Copies the task fields present in `body` onto `task`, checking each one's
-// form; throws ApiError 400 naming the first bad field. Links and assignees
+// form and, when a date is given, that the task does not end before it starts;
+// throws ApiError 400 naming the first bad field. Links and assignees
 // are checked against the project by the caller. `id`, `project_id` and
 // `assignee_name` are not task fields here and are left alone.
 void apply_task_fields(const JsonBody& body, Task& task);

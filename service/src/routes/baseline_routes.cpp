@@ -2,13 +2,13 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "records/RecordRules.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
+#include "routes/TaskListText.h"
 #include "storage/BaselineStore.h"
-#include "storage/TaskStore.h"
 #include "storage/Transaction.h"
 #include "util/Time.h"
-#include "util/Validation.h"
 
 namespace gantt {
 
@@ -33,8 +33,7 @@ void register_baseline_routes(Router& router) {
 
         Transaction tx(context.db());
         require_project(context.db(), baseline.project_id);
-        baseline.snapshot_json =
-            project_tasks_wire_text(TaskStore(context.db()), baseline.project_id);
+        baseline.snapshot_json = task_list_text(context.db(), baseline.project_id);
         baseline.id = BaselineStore(context.db()).create(baseline);
         tx.commit();
         context.reply_json(

@@ -2,11 +2,11 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "records/RecordRules.h"
 #include "routes/Routes.h"
 #include "storage/ProjectStore.h"
 #include "storage/Transaction.h"
 #include "util/Time.h"
-#include "util/Validation.h"
 
 namespace gantt {
 

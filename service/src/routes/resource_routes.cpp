@@ -1,10 +1,10 @@
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "records/RecordRules.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
 #include "storage/ResourceStore.h"
 #include "storage/Transaction.h"
-#include "util/Validation.h"
 
 namespace gantt {
 

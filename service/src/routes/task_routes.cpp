@@ -3,6 +3,7 @@
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
 #include "routes/TaskFields.h"
+#include "routes/TaskListText.h"
 #include "storage/SessionStore.h"
 #include "storage/TaskStore.h"
 #include "storage/Transaction.h"
@@ -26,7 +27,7 @@ void register_task_routes(Router& router) {
         {
             Transaction tx(context.db(), Transaction::Mode::Read);
             require_project(context.db(), project_id);
-            tasks = project_tasks_wire_text(TaskStore(context.db()), project_id);
+            tasks = task_list_text(context.db(), project_id);
             tx.commit();
         }
         // The import takes this project when its upload names none.
@@ -50,7 +51,7 @@ void register_task_routes(Router& router) {
         const auto id = tasks.insert(task);
         const Task stored = load_task(context.db(), id);
         tx.commit();
-        context.reply_json(to_wire(stored), 201);
+        context.reply_json_text(to_wire_text(stored), 201);
     });
 
     router.put(R"(/api/tasks/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {
@@ -70,7 +71,7 @@ void register_task_routes(Router& router) {
         TaskStore(context.db()).update(task);
         const Task stored = load_task(context.db(), id);
         tx.commit();
-        context.reply_json(to_wire(stored));
+        context.reply_json_text(to_wire_text(stored));
     });
 
     router.del(R"(/api/tasks/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {

@@ -15,7 +15,7 @@ struct Task {
     std::int64_t project_id = 0;
     std::string name;
     std::string start_date;  // YYYY-MM-DD
-    std::string end_date;    // YYYY-MM-DD, inclusive; may lie before start_date
+    std::string end_date;    // YYYY-MM-DD, inclusive; before start_date only in old data
     int progress = 0;
     std::string status = "not_started";
     std::optional<std::string> notes;
@@ -43,5 +43,13 @@ struct TaskView {
     std::optional<std::string_view> color;
     std::span<const std::int64_t> dependencies;
 };
+
+// A stored task seen in place, for code that handles both alike.
+inline TaskView view_of(const Task& task) {
+    return {task.id,           task.project_id,  task.name,          task.start_date,
+            task.end_date,     task.progress,    task.status,        task.notes,
+            task.is_milestone, task.assignee_id, task.assignee_name, task.color,
+            task.dependencies};
+}
 
 }  // namespace gantt

@@ -10,25 +10,48 @@ namespace gantt {
 
 namespace {
 
-constexpr const char* kFind =
-    "SELECT t.id, t.project_id, t.name, t.start_date, t.end_date, t.progress, t.status,"
-    " t.notes, t.is_milestone, t.assignee_id, r.name, t.color"
-    " FROM tasks t LEFT JOIN resources r ON r.id = t.assignee_id WHERE t.id = ?";
+// Every read of tasks selects these columns, and read_row maps them. The
+// project comes last: a list knows it already and leaves it unread, which
+// over a long list is time saved.
+constexpr std::string_view kSelectTasks =
+    "SELECT id, name, start_date, end_date, progress, status, notes, is_milestone, assignee_id,"
+    " color, project_id FROM tasks";
+constexpr int kProjectColumn = 10;
 
-Task read_task(SQLite::Statement& row) {
+std::string select_tasks(std::string_view where) {
+    return std::string(kSelectTasks) + " " + std::string(where);
+}
+
+// The stored fields of the row but its project; the assignee's name and the
+// links are the caller's.
+void read_row(const RowReader& row, TaskView& task) {
+    task.id = row.integer(0);
+    task.name = row.text(1);
+    task.start_date = row.text(2);
+    task.end_date = row.text(3);
+    task.progress = static_cast<int>(row.integer(4));
+    task.status = row.text(5);
+    task.notes = row.optional_text(6);
+    task.is_milestone = row.integer(7) != 0;
+    task.assignee_id = row.optional_integer(8);
+    task.color = row.optional_text(9);
+}
+
+Task record_of(const TaskView& view) {
     Task task;
-    task.id = row.getColumn(0).getInt64();
-    task.project_id = row.getColumn(1).getInt64();
-    task.name = row.getColumn(2).getString();
-    task.start_date = row.getColumn(3).getString();
-    task.end_date = row.getColumn(4).getString();
-    task.progress = row.getColumn(5).getInt();
-    task.status = row.getColumn(6).getString();
-    task.notes = optional_text(row.getColumn(7));
-    task.is_milestone = row.getColumn(8).getInt() != 0;
-    task.assignee_id = optional_integer(row.getColumn(9));
-    task.assignee_name = optional_text(row.getColumn(10));
-    task.color = optional_text(row.getColumn(11));
+    task.id = view.id;
+    task.project_id = view.project_id;
+    task.name = view.name;
+    task.start_date = view.start_date;
+    task.end_date = view.end_date;
+    task.progress = view.progress;
+    task.status = view.status;
+    if (view.notes) task.notes.emplace(*view.notes);
+    task.is_milestone = view.is_milestone;
+    task.assignee_id = view.assignee_id;
+    if (view.assignee_name) task.assignee_name.emplace(*view.assignee_name);
+    if (view.color) task.color.emplace(*view.color);
+    task.dependencies.assign(view.dependencies.begin(), view.dependencies.end());
     return task;
 }
 
@@ -127,14 +150,10 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     }
 
     // The unary plus keeps the planner on the id range rather than the index.
-    auto query = dense ? db_.rows(
-                             "SELECT id, name, start_date, end_date, progress, status, notes,"
-                             " is_milestone, assignee_id, color FROM tasks"
-                             " WHERE id BETWEEN ?2 AND ?3 AND +project_id = ?1 ORDER BY id")
-                       : db_.rows(
-                             "SELECT id, name, start_date, end_date, progress, status, notes,"
-                             " is_milestone, assignee_id, color FROM tasks"
-                             " WHERE project_id = ?1 ORDER BY id");
+    static const std::string kInIdRange =
+        select_tasks("WHERE id BETWEEN ?2 AND ?3 AND +project_id = ?1 ORDER BY id");
+    static const std::string kOfProject = select_tasks("WHERE project_id = ?1 ORDER BY id");
+    auto query = db_.rows(dense ? kInIdRange : kOfProject);
     query.bind(1, project_id);
     if (dense) {
         query.bind(2, span.first_id);
@@ -145,21 +164,12 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     TaskView task;
     task.project_id = project_id;
     while (query.step()) {
-        task.id = query.integer(0);
-        task.name = query.text(1);
-        task.start_date = query.text(2);
-        task.end_date = query.text(3);
-        task.progress = static_cast<int>(query.integer(4));
-        task.status = query.text(5);
-        task.notes = query.optional_text(6);
-        task.is_milestone = query.integer(7) != 0;
-        task.assignee_id = query.optional_integer(8);
+        read_row(query, task);
         task.assignee_name.reset();
         if (task.assignee_id) {
             const auto name = names.find(*task.assignee_id);
             if (name != names.end()) task.assignee_name = name->second;
         }
-        task.color = query.optional_text(9);
 
         while (next_link != links.cend() && next_link->task_id < task.id) ++next_link;
         dependencies.clear();
@@ -177,35 +187,32 @@ std::vector<Task> TaskStore::list(std::int64_t project_id) {
     const Span ids = span(project_id);
     std::vector<Task> tasks;
     tasks.reserve(ids.count);
-    visit(project_id, ids, [&tasks](const TaskView& view) {
-        Task& task = tasks.emplace_back();
-        task.id = view.id;
-        task.project_id = view.project_id;
-        task.name = view.name;
-        task.start_date = view.start_date;
-        task.end_date = view.end_date;
-        task.progress = view.progress;
-        task.status = view.status;
-        if (view.notes) task.notes.emplace(*view.notes);
-        task.is_milestone = view.is_milestone;
-        task.assignee_id = view.assignee_id;
-        if (view.assignee_name) task.assignee_name.emplace(*view.assignee_name);
-        if (view.color) task.color.emplace(*view.color);
-        task.dependencies.assign(view.dependencies.begin(), view.dependencies.end());
-    });
+    visit(project_id, ids, [&tasks](const TaskView& view) { tasks.push_back(record_of(view)); });
     return tasks;
 }
 
 std::optional<Task> TaskStore::find(std::int64_t id) {
-    auto query = db_.statement(kFind);
-    query->bind(1, static_cast<int64_t>(id));
-    if (!query->executeStep()) return std::nullopt;
-    Task task = read_task(*query);
-    auto links = db_.statement(
+    static const std::string kById = select_tasks("WHERE id = ?");
+    auto row = db_.rows(kById);
+    row.bind(1, id);
+    if (!row.step()) return std::nullopt;
+    TaskView task;
+    read_row(row, task);
+    task.project_id = row.integer(kProjectColumn);
+    std::optional<std::string> assignee_name;
+    if (task.assignee_id) {
+        auto person = db_.rows("SELECT name FROM resources WHERE id = ?");
+        person.bind(1, *task.assignee_id);
+        if (person.step()) assignee_name.emplace(person.text(0));
+    }
+    task.assignee_name = assignee_name;
+    std::vector<std::int64_t> dependencies;
+    auto links = db_.rows(
         "SELECT predecessor_id FROM task_dependencies WHERE task_id = ? ORDER BY position");
-    links->bind(1, static_cast<int64_t>(id));
-    while (links->executeStep()) task.dependencies.push_back(links->getColumn(0).getInt64());
-    return task;
+    links.bind(1, id);
+    while (links.step()) dependencies.push_back(links.integer(0));
+    task.dependencies = dependencies;
+    return record_of(task);
 }
 
 std::int64_t TaskStore::insert(const Task& task) {

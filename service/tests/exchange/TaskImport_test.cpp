@@ -120,14 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bad_ordinal", HEADER "0,A,2024-01-01,2024-01-01\n",
                 "第 2 行「序号」: 应为正整数，而不是「0」"},
         BadCase{"colour", HEADER "1,A,2024-01-01,2024-01-01,0,,,,red\n",
-                "第 2 行「颜色」: 不是有效颜色「red」，应为 #rrggbb"}),
+                "第 2 行「颜色」: 不是有效颜色「red」，应为 #rrggbb"},
+        BadCase{"end_before_start", HEADER "1,A,2024-05-10,2024-05-10\n2,B,2024-05-10,2024/5/9\n",
+                "第 3 行「结束日期」: 结束日期不能早于开始日期"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef HEADER
-
-TEST(TaskImportTest, EndBeforeStartIsKeptAsEntered) {
-    const auto tasks = import_csv("任务名称,开始日期,结束日期\nA,2024-05-10,2024-05-01\n");
-    EXPECT_EQ(tasks[0].end_date, "2024-05-01");
-}
 
 }  // namespace
 }  // namespace gantt::exchange

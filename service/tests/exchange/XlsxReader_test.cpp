@@ -244,6 +244,26 @@ TEST_P(XlsxHostileTest, IsRefusedWithClearMessage) {
 INSTANTIATE_TEST_SUITE_P(Files, XlsxHostileTest, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A tall sheet is parsed a batch of rows at a time: rows numbered by position
+// run on across batches, and markup-like text in CDATA, comments and
+// attribute values does not end a row early.
+TEST(XlsxReaderTest, TallSheetsKeepTheirRowsAcrossBatches) {
+    std::string rows;
+    for (int i = 1; i <= 1300; ++i) {
+        rows +=
+            "<row spans=\"1:2\" x14ac:note=\"a>b</row>\"><c t=\"inlineStr\"><is><t>"
+            "<![CDATA[</row></sheetData>]]></t></is></c><!-- </row> --><c><v>" +
+            std::to_string(i) + "</v></c></row>";
+    }
+    const auto t = XlsxReader().read(ArchiveBuilder::workbook(rows).build());
+    ASSERT_EQ(t.rows.size(), 1300u);
+    for (const std::size_t i : {0u, 511u, 512u, 1299u}) {
+        EXPECT_EQ(t.rows[i].number, static_cast<int>(i + 1));
+        EXPECT_EQ(cell(t, i, 0).text, "</row></sheetData>");
+        EXPECT_EQ(cell(t, i, 1).number, static_cast<double>(i + 1));
+    }
+}
+
 TEST(XlsxReaderTest, TreeBudgetRefusesPartsThatWouldExplodeInMemory) {
     // 8 MB of empty cells packs small but would need far more memory as a tree.
     std::string cells;

@@ -1,9 +1,9 @@
-#include "TaskStatus.h"
+#include "records/TaskStatus.h"
 
 #include <array>
 #include <utility>
 
-namespace gantt::exchange {
+namespace gantt {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kStatuses{{
@@ -14,6 +14,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kStatuses
 }};
 
 }  // namespace
+
+bool is_task_status(std::string_view value) {
+    for (const auto& status : kStatuses) {
+        if (status.first == value) return true;
+    }
+    return false;
+}
 
 std::string status_label(std::string_view status) {
     for (const auto& [value, label] : kStatuses) {
@@ -29,4 +36,4 @@ std::optional<std::string> status_from_text(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace gantt::exchange
+}  // namespace gantt
