@@ -11,6 +11,7 @@ import { CHART_VIEW_KEY } from '@chart/view'
 import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import { use_task_actions } from '../task_actions'
+import { painted, round } from './painted'
 
 const ws = create_workspace({ project_id: '1', client: fake_service().client })
 const actions = use_task_actions(ws)
@@ -28,19 +29,6 @@ const Shell = defineComponent({
 const app = createApp(Shell)
 app.provide(CHART_VIEW_KEY, ws)
 app.mount('#app')
-
-/** Resolves once the frame that follows the current work has been produced. */
-function painted(): Promise<number> {
-  return new Promise((resolve) => {
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel()
-      channel.port1.onmessage = () => resolve(performance.now())
-      channel.port2.postMessage(0)
-    })
-  })
-}
-
-const round = (n: number) => Math.round(n * 100) / 100
 
 /** Empties the chart, then times handing it a project until the frame is drawn. */
 async function load(tasks: number, links: number, arrows: boolean): Promise<number> {

@@ -10,6 +10,7 @@ import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import Tasks from '../Tasks.vue'
 import { ALL_ROWS_UP_TO } from '../list_window'
+import { painted, round } from './painted'
 
 const { client } = fake_service({
   'GET /tasks': () => [200, []],
@@ -22,19 +23,6 @@ const app = createApp({
 })
 provideGlobalConfig({ locale: zhCn }, app, true)
 app.mount('#app')
-
-/** Resolves once the frame that follows the current work has been produced. */
-function painted(): Promise<number> {
-  return new Promise((resolve) => {
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel()
-      channel.port1.onmessage = () => resolve(performance.now())
-      channel.port2.postMessage(0)
-    })
-  })
-}
-
-const round = (n: number) => Math.round(n * 100) / 100
 
 /** Empties the page, then times the arrival of a project until its frame is drawn. */
 async function load(tasks: number, links: number): Promise<number> {
