@@ -315,6 +315,34 @@ describe("a scrolled chart", () => {
   });
 });
 
+/** How many pixels of a PNG file have the CSS colour `rgb(r, g, b)` (±8 each). */
+function png_colour_count(
+  page: Page,
+  png: Buffer,
+  colour: string,
+): Promise<number> {
+  return page.evaluate(
+    async ({ data, colour }) => {
+      const want = colour.match(/\d+/g)!.slice(0, 3).map(Number);
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext("2d")!;
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      let count = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (want.every((c, k) => Math.abs(pixels[i + k]! - c) <= 8)) count++;
+      }
+      return count;
+    },
+    { data: png.toString("base64"), colour },
+  );
+}
+
 describe("print", () => {
   it("printing twice leaves one frame whose document holds the title and the rows", async () => {
     const page = await tasks_page();
@@ -361,7 +389,18 @@ describe("print", () => {
       .poll(() => frame.locator(".gantt-row").count())
       .toBe(TASKS.length);
 
-    // The printout itself, for a look: the frame's document printed to PDF.
+    // The printout itself, printed as a dialog does with background graphics
+    // off: the bars still print in their colours.
+    const bar_fill = await page
+      .locator("#gantt-print-frame")
+      .evaluate(
+        (el) =>
+          getComputedStyle(
+            (el as HTMLIFrameElement).contentDocument!.querySelector(
+              ".gantt-bar",
+            )!,
+          ).backgroundColor,
+      );
     const view = await page.context().newPage();
     await view.setContent(
       printed.html.replace(/<script>[\s\S]*?<\/script>/, ""),
@@ -369,7 +408,7 @@ describe("print", () => {
     const pdf = join(ARTIFACTS, "output-print.pdf");
     await writeFile(
       pdf,
-      await view.pdf({ format: "A4", landscape: true, printBackground: true }),
+      await view.pdf({ format: "A4", landscape: true, printBackground: false }),
     );
     await run("pdftoppm", [
       "-r",
@@ -379,6 +418,9 @@ describe("print", () => {
       pdf,
       join(ARTIFACTS, "output-print"),
     ]);
+    const sheet = await readFile(join(ARTIFACTS, "output-print.png"));
+    // A bar covers hundreds of pixels at 60 dpi; an arrow of its colour, a few dozen.
+    expect(await png_colour_count(page, sheet, bar_fill)).toBeGreaterThan(300);
     await page.context().close();
   });
 });
