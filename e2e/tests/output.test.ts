@@ -418,6 +418,9 @@ describe("print", () => {
       pdf,
       join(ARTIFACTS, "output-print"),
     ]);
+    // The whole timeline is on the page: the last task's name included.
+    const { stdout: text } = await run("pdftotext", [pdf, "-"]);
+    for (const t of TASKS) expect(text).toContain(t.name);
     const sheet = await readFile(join(ARTIFACTS, "output-print.png"));
     // A bar covers hundreds of pixels at 60 dpi; an arrow of its colour, a few dozen.
     expect(await png_colour_count(page, sheet, bar_fill)).toBeGreaterThan(300);

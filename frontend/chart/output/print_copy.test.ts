@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { print_arrow_path, print_copy, print_y } from './print_copy'
+import { fit_to_page_width, print_arrow_path, print_copy, print_y } from './print_copy'
 
 describe('arrows on the printed rows', () => {
   it.each([
@@ -107,5 +107,30 @@ describe('print_copy', () => {
     live.className = 'gantt-container'
     live.innerHTML = '<div class="gantt-empty">添加任务后显示甘特图</div>'
     expect(print_copy(live).textContent).toBe('添加任务后显示甘特图')
+  })
+})
+
+describe('fit_to_page_width', () => {
+  it('scales the whole timeline into a drawing as wide as the page, never wider than the chart', () => {
+    const markup = fit_to_page_width(print_copy(chart_fixture()))
+    const doc = new DOMParser().parseFromString(`<body>${markup}</body>`, 'text/html')
+    const svg = doc.querySelector('svg.print-fit')!
+    // 360 px of timeline; the header band, two printed rows and the overlay's margin below.
+    expect(svg.getAttribute('viewBox')).toBe('0 0 360 112')
+    expect((svg as SVGSVGElement).style).toMatchObject({ width: '100%', maxWidth: '360px' })
+    const object = svg.querySelector('foreignObject')!
+    expect([object.getAttribute('width'), object.getAttribute('height')]).toEqual(['360', '112'])
+    // The chart inside, whole and at its own size.
+    const chart = object.querySelector<HTMLElement>('.gantt-container')!
+    expect(chart.style.width).toBe('360px')
+    expect(chart.querySelectorAll('.gantt-row')).toHaveLength(2)
+    expect(chart.querySelector('.bar-label')!.textContent).toBe('设计 <稿>')
+  })
+
+  it('leaves an empty chart as it is', () => {
+    const live = document.createElement('div')
+    live.className = 'gantt-container'
+    live.innerHTML = '<div class="gantt-empty">添加任务后显示甘特图</div>'
+    expect(fit_to_page_width(print_copy(live))).toBe(print_copy(live).outerHTML)
   })
 })

@@ -7,6 +7,10 @@
 // the arrows are redrawn through the printed bar centres, and the today line,
 // the arrow overlay and milestone bars get the looks that on screen come from
 // the chart's own style sheet, which the print document does not have.
+//
+// The whole timeline is wider than any paper: the copy is printed inside a
+// drawing that takes the page's width and scales its content to it, whatever
+// paper and orientation the print dialog is set to.
 
 import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
 import { full_copy } from './full_parts'
@@ -143,4 +147,31 @@ export function print_copy(container: HTMLElement): HTMLElement {
     }
   }
   return copy
+}
+
+/** Width of the copy's timeline in pixels, or null where it has none (empty chart). */
+function timeline_width(copy: HTMLElement): number | null {
+  const content = copy.querySelector<HTMLElement>('.gantt-content')
+  const width = content ? Number.parseFloat(content.style.width) : NaN
+  return Number.isFinite(width) && width > 0 ? width : null
+}
+
+/**
+ * The markup of a print copy, scaled down to the page's width where it is
+ * wider: the copy stands at its own size in an SVG foreign object whose view
+ * box is the whole chart, and the drawing is as wide as the page allows (never
+ * wider than the chart itself). Text stays text and colours stay colours. A
+ * copy without a timeline is returned as it is.
+ */
+export function fit_to_page_width(copy: HTMLElement): string {
+  const width = timeline_width(copy)
+  if (width === null) return copy.outerHTML
+  const rows = copy.querySelectorAll('.gantt-row').length
+  const height = PRINT_HEADER_HEIGHT + print_rows_height(rows) + OVERLAY_EXTRA
+  copy.style.width = `${width}px`
+  const style = `display:block;width:100%;max-width:${width}px;height:auto;aspect-ratio:${width} / ${height};overflow:hidden;`
+  return (
+    `<svg class="print-fit" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${width} ${height}" preserveAspectRatio="xMinYMin meet" style="${style}">` +
+    `<foreignObject x="0" y="0" width="${width}" height="${height}">${copy.outerHTML}</foreignObject></svg>`
+  )
 }
