@@ -217,6 +217,13 @@ describe("PNG and PDF export", () => {
       expect(pages[0]!.height / 0.75).toBeCloseTo(h, 0);
       expect(pages[0]!.height > pages[0]!.width).toBe(h > w);
 
+      // No larger than the PNG of the same view needs (it is stored compressed).
+      await page.locator(".el-message").first().waitFor({ state: "hidden" });
+      const png = await readFile(
+        await (await export_as(page, "🖼️ 导出 PNG 图片")).path(),
+      );
+      expect(bytes.length).toBeLessThan(png.length * 1.5);
+
       // Rendered at 96 dpi the page is the image again.
       await run("pdftoppm", [
         "-r",

@@ -94,7 +94,9 @@ export async function write_pdf(canvas: HTMLCanvasElement, page: PdfPage): Promi
     format: [width, height],
     hotfixes: ['px_scaling'],
   })
-  doc.addImage(canvas.toDataURL('image/png'), 'PNG', 0, 0, width, height)
+  // Without compression the writer stores the decoded pixels, fifty times the
+  // PNG's size; the fast setting already comes out below it.
+  doc.addImage(canvas.toDataURL('image/png'), 'PNG', 0, 0, width, height, undefined, 'FAST')
   return doc.output('blob')
 }
 
