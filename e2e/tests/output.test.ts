@@ -94,9 +94,11 @@ async function open_tasks(page: Page): Promise<void> {
 
 async function tasks_page(
   viewport = { width: 1400, height: 900 },
+  deviceScaleFactor = 1,
 ): Promise<Page> {
   const context: BrowserContext = await env.browser.newContext({
     viewport,
+    deviceScaleFactor,
     acceptDownloads: true,
   });
   // The print document calls print() in its frame; count the calls instead.
@@ -266,6 +268,86 @@ function png_pixel(
     { data: png.toString("base64"), x, y },
   );
 }
+
+/** Bounds of the light (text) pixels of a PNG file inside a box, box-relative. */
+function light_bounds(
+  page: Page,
+  png: Buffer,
+  box: { x: number; y: number; width: number; height: number },
+): Promise<{ left: number; top: number; bottom: number }> {
+  return page.evaluate(
+    async ({ data, box }) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = box.width;
+      canvas.height = box.height;
+      const context = canvas.getContext("2d")!;
+      context.drawImage(image, -box.x, -box.y);
+      const pixels = context.getImageData(0, 0, box.width, box.height).data;
+      const found = { left: Infinity, top: Infinity, bottom: -Infinity };
+      for (let y = 0; y < box.height; y++) {
+        for (let x = 0; x < box.width; x++) {
+          const i = 4 * (y * box.width + x);
+          if (pixels[i]! < 200 || pixels[i + 1]! < 200 || pixels[i + 2]! < 200)
+            continue;
+          found.left = Math.min(found.left, x);
+          found.top = Math.min(found.top, y);
+          found.bottom = Math.max(found.bottom, y);
+        }
+      }
+      return found;
+    },
+    { data: png.toString("base64"), box },
+  );
+}
+
+describe("text in the PNG", () => {
+  it("draws a bar's label where the screen draws it", async () => {
+    const page = await tasks_page({ width: 1400, height: 900 }, 2);
+    const bar = page.locator(".gantt-bar", { hasText: "原型设计" });
+    // Inside the bar's rounded ends: its fill with the white text on it.
+    const inner = await bar.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const chart = el.closest(".gantt-container")!.getBoundingClientRect();
+      return {
+        x: box.x - chart.x + 5,
+        y: box.y - chart.y,
+        width: box.width - 10,
+        height: box.height,
+      };
+    });
+    const chart = await page.locator(".gantt-container").boundingBox();
+    const twice = (b: typeof inner) => ({
+      x: Math.round(2 * b.x),
+      y: Math.round(2 * b.y),
+      width: Math.round(2 * b.width),
+      height: Math.round(2 * b.height),
+    });
+    const screen = await page.screenshot({
+      clip: {
+        x: chart!.x + inner.x,
+        y: chart!.y + inner.y,
+        width: inner.width,
+        height: inner.height,
+      },
+    });
+    const download = await export_as(page, "🖼️ 导出 PNG 图片");
+    const png = await readFile(await download.path());
+    const on_screen = await light_bounds(page, screen, {
+      ...twice(inner),
+      x: 0,
+      y: 0,
+    });
+    const in_png = await light_bounds(page, png, twice(inner));
+    expect(Number.isFinite(on_screen.top)).toBe(true);
+    for (const edge of ["left", "top", "bottom"] as const) {
+      expect(Math.abs(in_png[edge] - on_screen[edge])).toBeLessThanOrEqual(2);
+    }
+    await page.context().close();
+  });
+});
 
 describe("a scrolled chart", () => {
   it("exports the rows and columns in view", async () => {

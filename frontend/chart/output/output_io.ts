@@ -58,6 +58,11 @@ export async function render_element(element: HTMLElement): Promise<HTMLCanvasEl
     // then scroll it to where the chart is scrolled.
     onclone: async (doc, copy) => {
       await style_sheets_ready(doc)
+      // The renderer's canvas knows no language, so it draws text in the fonts
+      // a page without one gets. Laid out in the page's language (a CJK font
+      // for every glyph, "zh-CN"), the copy would place the text for other
+      // fonts: lifted off its baseline and running into its neighbours.
+      doc.documentElement.removeAttribute('lang')
       Object.assign(copy.style, {
         boxSizing: 'border-box',
         flex: 'none',
