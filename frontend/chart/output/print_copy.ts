@@ -8,9 +8,8 @@
 // the arrow overlay and milestone bars get the looks that on screen come from
 // the chart's own style sheet, which the print document does not have.
 //
-// The whole timeline is wider than any paper: the copy is printed inside a
-// drawing that takes the page's width and scales its content to it, whatever
-// paper and orientation the print dialog is set to.
+// The whole timeline is wider than most paper: the copy is zoomed to the
+// page's width, whatever paper and orientation the print dialog is set to.
 
 import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
 import { full_copy } from './full_parts'
@@ -156,22 +155,40 @@ function timeline_width(copy: HTMLElement): number | null {
   return Number.isFinite(width) && width > 0 ? width : null
 }
 
+export const PRINT_FIT_CLASS = 'print-fit'
+/** Each narrower page width shrinks the chart by at most this step… */
+const FIT_STEP = 0.97
+/** …down to pages this narrow. */
+const FIT_MIN_PAGE = 160
+
 /**
- * The markup of a print copy, scaled down to the page's width where it is
- * wider: the copy stands at its own size in an SVG foreign object whose view
- * box is the whole chart, and the drawing is as wide as the page allows (never
- * wider than the chart itself). Text stays text and colours stay colours. A
- * copy without a timeline is returned as it is.
+ * Print rules that zoom a chart `width` pixels wide down to the page's width
+ * where it is wider: one rule per band of page widths, each zooming to the
+ * band's lower edge, so the chart fills at least 97 % of the page and never
+ * runs past it. The page's width is only known to the print dialog (paper,
+ * orientation, margins), and a media query is what sees it.
+ */
+export function fit_rules(width: number): string[] {
+  const rules: string[] = []
+  for (let band = Math.ceil(width); band > FIT_MIN_PAGE;) {
+    const next = Math.floor(band * FIT_STEP)
+    const zoom = Math.floor((next / width) * 10000) / 10000
+    rules.push(`@media print and (max-width: ${band}px) { .${PRINT_FIT_CLASS} { zoom: ${zoom}; } }`)
+    band = next
+  }
+  return rules
+}
+
+/**
+ * The markup of a print copy that prints the whole timeline within the page's
+ * width: the copy, zoomed by the rules above (a zoom lays out text, bars and
+ * arrows alike, and text stays text). A copy without a timeline is returned as
+ * it is.
  */
 export function fit_to_page_width(copy: HTMLElement): string {
   const width = timeline_width(copy)
   if (width === null) return copy.outerHTML
-  const rows = copy.querySelectorAll('.gantt-row').length
-  const height = PRINT_HEADER_HEIGHT + print_rows_height(rows) + OVERLAY_EXTRA
+  copy.classList.add(PRINT_FIT_CLASS)
   copy.style.width = `${width}px`
-  const style = `display:block;width:100%;max-width:${width}px;height:auto;aspect-ratio:${width} / ${height};overflow:hidden;`
-  return (
-    `<svg class="print-fit" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${width} ${height}" preserveAspectRatio="xMinYMin meet" style="${style}">` +
-    `<foreignObject x="0" y="0" width="${width}" height="${height}">${copy.outerHTML}</foreignObject></svg>`
-  )
+  return `<style>${fit_rules(width).join('\n')}</style>${copy.outerHTML}`
 }
