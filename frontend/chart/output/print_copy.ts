@@ -164,7 +164,7 @@ const FIT_MIN_PAGE = 160
 /**
  * Print rules that zoom a chart `width` pixels wide down to the page's width
  * where it is wider: one rule per band of page widths, each zooming to the
- * band's lower edge, so the chart fills at least 97 % of the page and never
+ * band's lower edge, so the chart fills about 97 % of the page and never
  * runs past it. The page's width is only known to the print dialog (paper,
  * orientation, margins), and a media query is what sees it.
  */
