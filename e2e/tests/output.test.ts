@@ -94,9 +94,11 @@ async function open_tasks(page: Page): Promise<void> {
 
 async function tasks_page(
   viewport = { width: 1400, height: 900 },
+  deviceScaleFactor = 1,
 ): Promise<Page> {
   const context: BrowserContext = await env.browser.newContext({
     viewport,
+    deviceScaleFactor,
     acceptDownloads: true,
   });
   // The print document calls print() in its frame; count the calls instead.
@@ -217,6 +219,13 @@ describe("PNG and PDF export", () => {
       expect(pages[0]!.height / 0.75).toBeCloseTo(h, 0);
       expect(pages[0]!.height > pages[0]!.width).toBe(h > w);
 
+      // No larger than the PNG of the same view needs (it is stored compressed).
+      await page.locator(".el-message").first().waitFor({ state: "hidden" });
+      const png = await readFile(
+        await (await export_as(page, "🖼️ 导出 PNG 图片")).path(),
+      );
+      expect(bytes.length).toBeLessThan(png.length * 1.5);
+
       // Rendered at 96 dpi the page is the image again.
       await run("pdftoppm", [
         "-r",
@@ -259,6 +268,86 @@ function png_pixel(
     { data: png.toString("base64"), x, y },
   );
 }
+
+/** Bounds of the light (text) pixels of a PNG file inside a box, box-relative. */
+function light_bounds(
+  page: Page,
+  png: Buffer,
+  box: { x: number; y: number; width: number; height: number },
+): Promise<{ left: number; top: number; bottom: number }> {
+  return page.evaluate(
+    async ({ data, box }) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = box.width;
+      canvas.height = box.height;
+      const context = canvas.getContext("2d")!;
+      context.drawImage(image, -box.x, -box.y);
+      const pixels = context.getImageData(0, 0, box.width, box.height).data;
+      const found = { left: Infinity, top: Infinity, bottom: -Infinity };
+      for (let y = 0; y < box.height; y++) {
+        for (let x = 0; x < box.width; x++) {
+          const i = 4 * (y * box.width + x);
+          if (pixels[i]! < 200 || pixels[i + 1]! < 200 || pixels[i + 2]! < 200)
+            continue;
+          found.left = Math.min(found.left, x);
+          found.top = Math.min(found.top, y);
+          found.bottom = Math.max(found.bottom, y);
+        }
+      }
+      return found;
+    },
+    { data: png.toString("base64"), box },
+  );
+}
+
+describe("text in the PNG", () => {
+  it("draws a bar's label where the screen draws it", async () => {
+    const page = await tasks_page({ width: 1400, height: 900 }, 2);
+    const bar = page.locator(".gantt-bar", { hasText: "原型设计" });
+    // Inside the bar's rounded ends: its fill with the white text on it.
+    const inner = await bar.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const chart = el.closest(".gantt-container")!.getBoundingClientRect();
+      return {
+        x: box.x - chart.x + 5,
+        y: box.y - chart.y,
+        width: box.width - 10,
+        height: box.height,
+      };
+    });
+    const chart = await page.locator(".gantt-container").boundingBox();
+    const twice = (b: typeof inner) => ({
+      x: Math.round(2 * b.x),
+      y: Math.round(2 * b.y),
+      width: Math.round(2 * b.width),
+      height: Math.round(2 * b.height),
+    });
+    const screen = await page.screenshot({
+      clip: {
+        x: chart!.x + inner.x,
+        y: chart!.y + inner.y,
+        width: inner.width,
+        height: inner.height,
+      },
+    });
+    const download = await export_as(page, "🖼️ 导出 PNG 图片");
+    const png = await readFile(await download.path());
+    const on_screen = await light_bounds(page, screen, {
+      ...twice(inner),
+      x: 0,
+      y: 0,
+    });
+    const in_png = await light_bounds(page, png, twice(inner));
+    expect(Number.isFinite(on_screen.top)).toBe(true);
+    for (const edge of ["left", "top", "bottom"] as const) {
+      expect(Math.abs(in_png[edge] - on_screen[edge])).toBeLessThanOrEqual(2);
+    }
+    await page.context().close();
+  });
+});
 
 describe("a scrolled chart", () => {
   it("exports the rows and columns in view", async () => {
@@ -315,6 +404,34 @@ describe("a scrolled chart", () => {
   });
 });
 
+/** How many pixels of a PNG file have the CSS colour `rgb(r, g, b)` (±8 each). */
+function png_colour_count(
+  page: Page,
+  png: Buffer,
+  colour: string,
+): Promise<number> {
+  return page.evaluate(
+    async ({ data, colour }) => {
+      const want = colour.match(/\d+/g)!.slice(0, 3).map(Number);
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext("2d")!;
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      let count = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (want.every((c, k) => Math.abs(pixels[i + k]! - c) <= 8)) count++;
+      }
+      return count;
+    },
+    { data: png.toString("base64"), colour },
+  );
+}
+
 describe("print", () => {
   it("printing twice leaves one frame whose document holds the title and the rows", async () => {
     const page = await tasks_page();
@@ -361,7 +478,18 @@ describe("print", () => {
       .poll(() => frame.locator(".gantt-row").count())
       .toBe(TASKS.length);
 
-    // The printout itself, for a look: the frame's document printed to PDF.
+    // The printout itself, printed as a dialog does with background graphics
+    // off: the bars still print in their colours.
+    const bar_fill = await page
+      .locator("#gantt-print-frame")
+      .evaluate(
+        (el) =>
+          getComputedStyle(
+            (el as HTMLIFrameElement).contentDocument!.querySelector(
+              ".gantt-bar",
+            )!,
+          ).backgroundColor,
+      );
     const view = await page.context().newPage();
     await view.setContent(
       printed.html.replace(/<script>[\s\S]*?<\/script>/, ""),
@@ -369,7 +497,7 @@ describe("print", () => {
     const pdf = join(ARTIFACTS, "output-print.pdf");
     await writeFile(
       pdf,
-      await view.pdf({ format: "A4", landscape: true, printBackground: true }),
+      await view.pdf({ format: "A4", landscape: true, printBackground: false }),
     );
     await run("pdftoppm", [
       "-r",
@@ -379,6 +507,12 @@ describe("print", () => {
       pdf,
       join(ARTIFACTS, "output-print"),
     ]);
+    // The whole timeline is on the page: the last task's name included.
+    const { stdout: text } = await run("pdftotext", [pdf, "-"]);
+    for (const t of TASKS) expect(text).toContain(t.name);
+    const sheet = await readFile(join(ARTIFACTS, "output-print.png"));
+    // A bar covers hundreds of pixels at 60 dpi; an arrow of its colour, a few dozen.
+    expect(await png_colour_count(page, sheet, bar_fill)).toBeGreaterThan(300);
     await page.context().close();
   });
 });

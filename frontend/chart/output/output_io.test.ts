@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { download_blob, style_sheets_ready } from './output_io'
+import { download_blob, style_sheets_ready, write_pdf } from './output_io'
+import { pdf_page } from './pdf_page'
 
 afterEach(() => {
   vi.restoreAllMocks()
@@ -49,5 +50,18 @@ describe('style_sheets_ready', () => {
   it('gives up on a sheet that never arrives', async () => {
     const { doc } = sheets(false)
     await expect(style_sheets_ready(doc, 5)).resolves.toBeUndefined()
+  })
+})
+
+describe('write_pdf', () => {
+  it('stores the image compressed on a page of its own size', async () => {
+    // A 4 × 4 opaque blue PNG.
+    const png =
+      'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAEklEQVR4nGOwbvr2HxkzkC4AAKTPKyFWIzxaAAAAAElFTkSuQmCC'
+    const canvas = { width: 4, height: 4, toDataURL: () => png } as unknown as HTMLCanvasElement
+    const text = await (await write_pdf(canvas, pdf_page(4, 4))).text()
+    const image = text.split('endobj').find((part) => part.includes('/Subtype /Image'))!
+    expect(image).toContain('/Filter /FlateDecode')
+    expect(text).toMatch(/\/MediaBox \[0 0 3\.?0* 3\.?0*\]/)
   })
 })

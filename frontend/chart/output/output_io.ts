@@ -58,6 +58,11 @@ export async function render_element(element: HTMLElement): Promise<HTMLCanvasEl
     // then scroll it to where the chart is scrolled.
     onclone: async (doc, copy) => {
       await style_sheets_ready(doc)
+      // The renderer's canvas knows no language, so it draws text in the fonts
+      // a page without one gets. Laid out in the page's language (a CJK font
+      // for every glyph, "zh-CN"), the copy would place the text for other
+      // fonts: lifted off its baseline and running into its neighbours.
+      doc.documentElement.removeAttribute('lang')
       Object.assign(copy.style, {
         boxSizing: 'border-box',
         flex: 'none',
@@ -94,7 +99,9 @@ export async function write_pdf(canvas: HTMLCanvasElement, page: PdfPage): Promi
     format: [width, height],
     hotfixes: ['px_scaling'],
   })
-  doc.addImage(canvas.toDataURL('image/png'), 'PNG', 0, 0, width, height)
+  // Without compression the writer stores the decoded pixels, fifty times the
+  // PNG's size; the fast setting already comes out below it.
+  doc.addImage(canvas.toDataURL('image/png'), 'PNG', 0, 0, width, height, undefined, 'FAST')
   return doc.output('blob')
 }
 

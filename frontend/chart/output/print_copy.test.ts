@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { print_arrow_path, print_copy, print_y } from './print_copy'
+import { fit_rules, fit_to_page_width, print_arrow_path, print_copy, print_y } from './print_copy'
 
 describe('arrows on the printed rows', () => {
   it.each([
@@ -107,5 +107,49 @@ describe('print_copy', () => {
     live.className = 'gantt-container'
     live.innerHTML = '<div class="gantt-empty">添加任务后显示甘特图</div>'
     expect(print_copy(live).textContent).toBe('添加任务后显示甘特图')
+  })
+})
+
+describe('fit_to_page_width', () => {
+  /** The zoom the print rules give a page `page` pixels wide (1 where none applies). */
+  function zoom_at(rules: string[], page: number): number {
+    let zoom = 1
+    for (const rule of rules) {
+      const [, band, value] = /max-width: (\d+)px\) \{ \.print-fit \{ zoom: ([\d.]+);/.exec(rule)!
+      if (page <= Number(band)) zoom = Number(value)
+    }
+    return zoom
+  }
+
+  it.each([
+    [3312, 1047], // three months on A4 landscape
+    [3312, 718], // … portrait
+    [3312, 4000], // wider paper than the chart: printed at its own size
+    [13140, 2169], // a year on A2 landscape
+    [500, 161],
+  ])('zooms a chart %i px wide onto a page %i px wide, filling it', (width, page) => {
+    const printed = width * zoom_at(fit_rules(width), page)
+    expect(printed).toBeLessThanOrEqual(page)
+    expect(printed).toBeGreaterThanOrEqual(Math.min(width, page * 0.96))
+  })
+
+  it('wraps the whole copy with its rules', () => {
+    const markup = fit_to_page_width(print_copy(chart_fixture()))
+    const host = document.createElement('div')
+    host.innerHTML = markup
+    expect(host.querySelector('style')!.textContent).toContain(
+      '@media print and (max-width: 360px) { .print-fit { zoom: 0.9694; } }',
+    )
+    const chart = host.querySelector<HTMLElement>('.gantt-container.print-fit')!
+    expect(chart.style.width).toBe('360px')
+    expect(chart.querySelectorAll('.gantt-row')).toHaveLength(2)
+    expect(chart.querySelector('.bar-label')!.textContent).toBe('设计 <稿>')
+  })
+
+  it('leaves an empty chart as it is', () => {
+    const live = document.createElement('div')
+    live.className = 'gantt-container'
+    live.innerHTML = '<div class="gantt-empty">添加任务后显示甘特图</div>'
+    expect(fit_to_page_width(print_copy(live))).toBe(print_copy(live).outerHTML)
   })
 })

@@ -7,6 +7,9 @@
 // the arrows are redrawn through the printed bar centres, and the today line,
 // the arrow overlay and milestone bars get the looks that on screen come from
 // the chart's own style sheet, which the print document does not have.
+//
+// The whole timeline is wider than most paper: the copy is zoomed to the
+// page's width, whatever paper and orientation the print dialog is set to.
 
 import { BAR_CENTRE, ROW_HEIGHT } from '../rows'
 import { full_copy } from './full_parts'
@@ -143,4 +146,49 @@ export function print_copy(container: HTMLElement): HTMLElement {
     }
   }
   return copy
+}
+
+/** Width of the copy's timeline in pixels, or null where it has none (empty chart). */
+function timeline_width(copy: HTMLElement): number | null {
+  const content = copy.querySelector<HTMLElement>('.gantt-content')
+  const width = content ? Number.parseFloat(content.style.width) : NaN
+  return Number.isFinite(width) && width > 0 ? width : null
+}
+
+export const PRINT_FIT_CLASS = 'print-fit'
+/** Each narrower page width shrinks the chart by at most this step… */
+const FIT_STEP = 0.97
+/** …down to pages this narrow. */
+const FIT_MIN_PAGE = 160
+
+/**
+ * Print rules that zoom a chart `width` pixels wide down to the page's width
+ * where it is wider: one rule per band of page widths, each zooming to the
+ * band's lower edge, so the chart fills about 97 % of the page and never
+ * runs past it. The page's width is only known to the print dialog (paper,
+ * orientation, margins), and a media query is what sees it.
+ */
+export function fit_rules(width: number): string[] {
+  const rules: string[] = []
+  for (let band = Math.ceil(width); band > FIT_MIN_PAGE;) {
+    const next = Math.floor(band * FIT_STEP)
+    const zoom = Math.floor((next / width) * 10000) / 10000
+    rules.push(`@media print and (max-width: ${band}px) { .${PRINT_FIT_CLASS} { zoom: ${zoom}; } }`)
+    band = next
+  }
+  return rules
+}
+
+/**
+ * The markup of a print copy that prints the whole timeline within the page's
+ * width: the copy, zoomed by the rules above (a zoom lays out text, bars and
+ * arrows alike, and text stays text). A copy without a timeline is returned as
+ * it is.
+ */
+export function fit_to_page_width(copy: HTMLElement): string {
+  const width = timeline_width(copy)
+  if (width === null) return copy.outerHTML
+  copy.classList.add(PRINT_FIT_CLASS)
+  copy.style.width = `${width}px`
+  return `<style>${fit_rules(width).join('\n')}</style>${copy.outerHTML}`
 }

@@ -14,6 +14,9 @@ describe('print document', () => {
     expect(lines[1]).toBe(
       '    <html><head><meta charset="utf-8"><title>甘特图打印 - 网站改版</title>',
     )
+    expect(lines[3]).toBe(
+      '      * { margin: 0; padding: 0; box-sizing: border-box; -webkit-print-color-adjust: exact; print-color-adjust: exact; }',
+    )
     expect(lines[4]).toBe(
       '      body { font-family: -apple-system, "Microsoft YaHei", sans-serif; padding: 20px; color: #1e293b; }',
     )

@@ -1,7 +1,8 @@
 // The document written into the print frame: a fixed set of style rules, the
 // project's name in the title and heading, the print time and the copied
 // chart. The name is escaped (it is user text); the chart markup is inserted
-// as markup.
+// as markup. Every element prints its colours exactly: bars, ghosts and the
+// today line are backgrounds, which a print dialog otherwise leaves out.
 
 export const DEFAULT_PROJECT_NAME = '项目'
 
@@ -45,7 +46,7 @@ export function build_print_document(values: PrintValues): string {
     '<!DOCTYPE html>',
     `    <html><head><meta charset="utf-8"><title>甘特图打印 - ${name}</title>`,
     '    <style>',
-    '      * { margin: 0; padding: 0; box-sizing: border-box; }',
+    '      * { margin: 0; padding: 0; box-sizing: border-box; -webkit-print-color-adjust: exact; print-color-adjust: exact; }',
     '      body { font-family: -apple-system, "Microsoft YaHei", sans-serif; padding: 20px; color: #1e293b; }',
     '      h1 { font-size: 20px; text-align: center; margin-bottom: 8px; }',
     '      .subtitle { text-align: center; color: #94a3b8; font-size: 12px; margin-bottom: 20px; }',

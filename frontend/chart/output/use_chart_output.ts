@@ -5,7 +5,7 @@ import { PROJECT_NAME_KEY, read_key } from '@frame/session'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import { pdf_file_name, png_file_name } from './file_names'
 import { pdf_page } from './pdf_page'
-import { print_copy } from './print_copy'
+import { fit_to_page_width, print_copy } from './print_copy'
 import { build_print_document, format_print_time } from './print_template'
 import * as io from './output_io'
 
@@ -101,7 +101,7 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
     const html = build_print_document({
       project_name: deps.project_name(),
       print_time: format_print_time(deps.now()),
-      chart_markup: print_copy(element).outerHTML,
+      chart_markup: fit_to_page_width(print_copy(element)),
     })
     deps.open_print(html)
     deps.success('打印窗口已打开')
