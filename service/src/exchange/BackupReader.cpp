@@ -121,6 +121,90 @@ const json& array_field(const json& root, const char* field, bool required) {
     return *it;
 }
 
+// Items of one of the backup's top-level lists, read as the parser meets them
+// so that a large backup is never held as a whole document. The first fault is
+// kept and thrown once the file's header has been checked, so a faulty item
+// never hides a wrong format or a newer version.
+template <typename Item>
+class ItemList {
+public:
+    using Read = Item (*)(const json&, size_t);
+
+    ItemList(Read read, const char* duplicate) : read_(read), duplicate_(duplicate) {}
+
+    void restart() {
+        items_.clear();
+        keys_.clear();
+        fault_.reset();
+    }
+
+    void take(const json& item) {
+        if (fault_) return;
+        try {
+            items_.push_back(read_(item, items_.size()));
+            if (!keys_.insert(items_.back().key).second) {
+                throw ExchangeError(std::string(kInvalid) + ": " + duplicate_);
+            }
+        } catch (const ExchangeError& error) {
+            fault_ = error;
+        }
+    }
+
+    void throw_fault() const {
+        if (fault_) throw *fault_;
+    }
+
+    std::vector<Item>& items() { return items_; }
+    const std::set<std::int64_t>& keys() const { return keys_; }
+
+private:
+    Read read_;
+    const char* duplicate_;
+    std::vector<Item> items_;
+    std::set<std::int64_t> keys_;
+    std::optional<ExchangeError> fault_;
+};
+
+// Decides, event by event, which parsed values the document keeps: every
+// element of the top-level "tasks" and "resources" arrays is handed to its
+// list and dropped; everything else (the header fields) is kept.
+class BackupStream {
+public:
+    ItemList<ExchangeResource> resources{read_resource, "负责人 id 重复"};
+    ItemList<ExchangeTask> tasks{read_task, "任务 id 重复"};
+
+    bool keep(int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (depth == 1) {
+            if (event == Event::key) {
+                key_ = parsed.get<std::string>();
+            } else if (event == Event::array_start) {
+                open_ = key_ == "tasks"       ? Open::Tasks
+                        : key_ == "resources" ? Open::Resources
+                                              : Open::None;
+                if (open_ == Open::Tasks) tasks.restart();  // a repeated key: the last one counts
+                if (open_ == Open::Resources) resources.restart();
+            } else if (event == Event::array_end) {
+                open_ = Open::None;
+            }
+            return true;
+        }
+        const bool item_done =
+            event == Event::value || event == Event::object_end || event == Event::array_end;
+        if (depth != 2 || open_ == Open::None || !item_done) return true;
+        if (open_ == Open::Tasks)
+            tasks.take(parsed);
+        else
+            resources.take(parsed);
+        return false;
+    }
+
+private:
+    enum class Open { None, Tasks, Resources };
+    std::string key_;
+    Open open_ = Open::None;
+};
+
 }  // namespace
 
 int json_depth(std::string_view text) {
@@ -146,9 +230,13 @@ int json_depth(std::string_view text) {
 
 ExchangeBundle BackupReader::read(std::string_view text) const {
     if (json_depth(text) > kMaxDepth) throw ExchangeError(std::string(kInvalid) + ": 嵌套过深");
+    BackupStream stream;
     json root;
     try {
-        root = json::parse(text.begin(), text.end());
+        root = json::parse(text.begin(), text.end(),
+                           [&stream](int depth, json::parse_event_t event, json& parsed) {
+                               return stream.keep(depth, event, parsed);
+                           });
     } catch (const json::exception&) {
         throw ExchangeError(std::string(kInvalid) + ": 不是有效的 JSON");
     }
@@ -160,29 +248,17 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
         v != root.end() && (!v->is_number_integer() || v->get<std::int64_t>() > kBackupVersion)) {
         throw ExchangeError("备份文件的版本较新，请升级程序后再导入");
     }
+    array_field(root, "resources", false);
+    stream.resources.throw_fault();
+    array_field(root, "tasks", true);
+    stream.tasks.throw_fault();
 
-    ExchangeBundle bundle;
-    std::set<std::int64_t> resource_ids;
-    const json& resources = array_field(root, "resources", false);
-    for (size_t i = 0; i < resources.size(); ++i) {
-        bundle.resources.push_back(read_resource(resources[i], i));
-        if (!resource_ids.insert(bundle.resources.back().key).second) {
-            throw ExchangeError(std::string(kInvalid) + ": 负责人 id 重复");
-        }
-    }
-
-    std::set<std::int64_t> task_ids;
-    const json& tasks = array_field(root, "tasks", true);
-    for (size_t i = 0; i < tasks.size(); ++i) {
-        bundle.tasks.push_back(read_task(tasks[i], i));
-        if (!task_ids.insert(bundle.tasks.back().key).second) {
-            throw ExchangeError(std::string(kInvalid) + ": 任务 id 重复");
-        }
-    }
+    ExchangeBundle bundle{std::move(stream.tasks.items()), std::move(stream.resources.items())};
     if (bundle.tasks.empty() && bundle.resources.empty()) {
         throw ExchangeError("备份文件中没有可导入的任务");
     }
-
+    const auto& resource_ids = stream.resources.keys();
+    const auto& task_ids = stream.tasks.keys();
     for (auto& task : bundle.tasks) {
         if (task.assignee_key && !resource_ids.count(*task.assignee_key)) task.assignee_key.reset();
         std::vector<std::int64_t> kept;

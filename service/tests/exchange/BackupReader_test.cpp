@@ -73,7 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{
             R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01"},
                               {"id":1,"name":"B","start_date":"2024-01-01","end_date":"2024-01-01"}]})",
-            "备份文件格式无效: 任务 id 重复"}));
+            "备份文件格式无效: 任务 id 重复"},
+        // Items are read as the parser meets them; the faults still come in the
+        // order of the header, then people, then tasks, wherever they stand in the file.
+        std::pair{R"({"tasks":[{"id":"1"}],"format_version":2})",
+                  "备份文件的版本较新，请升级程序后再导入"},
+        std::pair{R"({"tasks":[{"id":"1"}],"resources":[{"id":1,"name":""}]})",
+                  "备份文件中第 1 个负责人: 名称不能为空"},
+        std::pair{
+            R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01"},
+                             [1], 2]})",
+            "备份文件中第 2 个任务: 不是对象"},
+        std::pair{R"({"tasks":[{"id":"1"}],"tasks":[]})", "备份文件中没有可导入的任务"}));
 
 TEST(BackupReaderTest, DeepNestingIsRefusedBeforeParsing) {
     const std::string deep =
