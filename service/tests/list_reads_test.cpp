@@ -197,10 +197,10 @@ TEST_F(ListReadsTest, NestedUseOfOneStatementTextGetsItsOwnStatement) {
     const char* sql = "SELECT value FROM (SELECT 1 AS value UNION ALL SELECT 2) ORDER BY value";
     std::string seen;
     auto outer = connection_->statement(sql);
-    while (outer->executeStep()) {
-        seen += std::to_string(outer->getColumn(0).getInt()) + ":";
+    while (outer.step()) {
+        seen += std::to_string(static_cast<int>(outer.integer(0))) + ":";
         auto inner = connection_->statement(sql);
-        while (inner->executeStep()) seen += std::to_string(inner->getColumn(0).getInt());
+        while (inner.step()) seen += std::to_string(static_cast<int>(inner.integer(0)));
         seen += ' ';
     }
     EXPECT_EQ(seen, "1:12 2:12 ");
@@ -216,8 +216,8 @@ TEST_F(ListReadsTest, ReturnedStatementKeepsNoSnapshotAndNoBindings) {
     TaskStore(*connection_).insert(task_of(project, "二"));
     {
         auto partly_read = connection_->statement(names);
-        partly_read->bind(1, static_cast<int64_t>(project));
-        ASSERT_TRUE(partly_read->executeStep());
+        partly_read.bind(1, project);
+        ASSERT_TRUE(partly_read.step());
     }
     {
         auto writer = db_.acquire();
@@ -226,26 +226,26 @@ TEST_F(ListReadsTest, ReturnedStatementKeepsNoSnapshotAndNoBindings) {
         tx.commit();
     }
     auto counted = connection_->statement(count);
-    counted->bind(1, static_cast<int64_t>(project));
-    ASSERT_TRUE(counted->executeStep());
-    EXPECT_EQ(counted->getColumn(0).getInt(), 3);
+    counted.bind(1, project);
+    ASSERT_TRUE(counted.step());
+    EXPECT_EQ(static_cast<int>(counted.integer(0)), 3);
 
     auto unbound = connection_->statement(names);
-    EXPECT_FALSE(unbound->executeStep());  // project_id = NULL matches nothing
+    EXPECT_FALSE(unbound.step());  // project_id = NULL matches nothing
 }
 
-// The same for scans lent as RowReader: a reader given back mid-result keeps
-// no snapshot and no bindings, and a nested use gets a statement of its own.
-TEST_F(ListReadsTest, ReturnedRowReaderKeepsNoSnapshotAndNoBindings) {
+// Two scans of one text interleave, each on its own statement, and the cached
+// one given back mid-result still sees a later write.
+TEST_F(ListReadsTest, InterleavedScansOfOneTextAndAReturnedScanSeeLaterWrites) {
     const auto project = add_project();
     const char* names = "SELECT name FROM tasks WHERE project_id = ? ORDER BY id";
     TaskStore(*connection_).insert(task_of(project, "一"));
     TaskStore(*connection_).insert(task_of(project, "二"));
     {
-        auto outer = connection_->rows(names);
+        auto outer = connection_->statement(names);
         outer.bind(1, project);
         ASSERT_TRUE(outer.step());
-        auto inner = connection_->rows(names);
+        auto inner = connection_->statement(names);
         inner.bind(1, project);
         ASSERT_TRUE(inner.step());
         EXPECT_EQ(inner.text(0), "一");
@@ -259,12 +259,12 @@ TEST_F(ListReadsTest, ReturnedRowReaderKeepsNoSnapshotAndNoBindings) {
         tx.commit();
     }
     std::string seen;
-    auto again = connection_->rows(names);
+    auto again = connection_->statement(names);
     again.bind(1, project);
     while (again.step()) seen += again.text(0);
     EXPECT_EQ(seen, "一二三");
 
-    auto unbound = connection_->rows("SELECT COUNT(*) FROM tasks WHERE project_id = ?");
+    auto unbound = connection_->statement("SELECT COUNT(*) FROM tasks WHERE project_id = ?");
     ASSERT_TRUE(unbound.step());
     EXPECT_EQ(unbound.integer(0), 0);  // project_id = NULL matches nothing
 }

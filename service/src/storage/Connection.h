@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <functional>
 #include <memory>
@@ -9,33 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "storage/RowReader.h"
+#include "storage/Statement.h"
 
 namespace gantt {
-
-// A statement lent by its connection's cache. When the loan ends the statement
-// is reset and its bindings cleared, so no read snapshot, lock or bound text
-// outlives the caller's scope.
-class CachedStatement {
-public:
-    CachedStatement(CachedStatement&& other) noexcept;
-    CachedStatement(const CachedStatement&) = delete;
-    CachedStatement& operator=(const CachedStatement&) = delete;
-    CachedStatement& operator=(CachedStatement&&) = delete;
-    ~CachedStatement();
-
-    SQLite::Statement& operator*() const { return *statement_; }
-    SQLite::Statement* operator->() const { return statement_; }
-
-private:
-    friend class Connection;
-    CachedStatement(SQLite::Statement& cached, bool& in_use);
-    explicit CachedStatement(std::unique_ptr<SQLite::Statement> own);
-
-    SQLite::Statement* statement_;
-    bool* in_use_ = nullptr;  // the cache entry's flag; null for a statement of its own
-    std::unique_ptr<SQLite::Statement> own_;
-};
 
 // One SQLite connection of the pool with the statements prepared on it.
 // Preparing costs more than running most of the service's queries, so each
@@ -50,16 +25,10 @@ public:
     // The statement for `sql`, ready to bind and step. `sql` must be fixed
     // text: every distinct text stays prepared while the connection lives.
     // Asked again while still lent (a nested use), it prepares a fresh one.
-    CachedStatement statement(std::string_view sql);
-    // The same for a scan read through RowReader.
-    RowReader rows(std::string_view sql);
+    Statement statement(std::string_view sql);
 
 private:
     struct Entry {
-        std::unique_ptr<SQLite::Statement> statement;
-        bool in_use = false;
-    };
-    struct RowsEntry {
         sqlite3_stmt* statement = nullptr;
         bool in_use = false;
     };
@@ -70,10 +39,8 @@ private:
         }
     };
 
-    // Declared after the base, so destroyed first: statements are finalized
-    // before the connection closes.
+    // Finalized in the destructor, before the base closes the connection.
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> statements_;
-    std::unordered_map<std::string, RowsEntry, TextHash, std::equal_to<>> row_statements_;
 };
 
 }  // namespace gantt

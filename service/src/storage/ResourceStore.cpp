@@ -1,17 +1,15 @@
 #include "storage/ResourceStore.h"
 
-#include <SQLiteCpp/Statement.h>
-
 namespace gantt {
 
 namespace {
 
-Resource read_resource(SQLite::Statement& row) {
+Resource read_resource(const Statement& row) {
     Resource resource;
-    resource.id = row.getColumn(0).getInt64();
-    resource.project_id = row.getColumn(1).getInt64();
-    resource.name = row.getColumn(2).getString();
-    resource.role = row.getColumn(3).getString();
+    resource.id = row.integer(0);
+    resource.project_id = row.integer(1);
+    resource.name = row.string(2);
+    resource.role = row.string(3);
     return resource;
 }
 
@@ -20,25 +18,25 @@ Resource read_resource(SQLite::Statement& row) {
 std::vector<Resource> ResourceStore::list(std::int64_t project_id) {
     auto query = db_.statement(
         "SELECT id, project_id, name, role FROM resources WHERE project_id = ? ORDER BY id");
-    query->bind(1, static_cast<int64_t>(project_id));
+    query.bind(1, project_id);
     std::vector<Resource> resources;
-    while (query->executeStep()) resources.push_back(read_resource(*query));
+    while (query.step()) resources.push_back(read_resource(query));
     return resources;
 }
 
 std::optional<Resource> ResourceStore::find(std::int64_t id) {
     auto query = db_.statement("SELECT id, project_id, name, role FROM resources WHERE id = ?");
-    query->bind(1, static_cast<int64_t>(id));
-    if (!query->executeStep()) return std::nullopt;
-    return read_resource(*query);
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    return read_resource(query);
 }
 
 Resource ResourceStore::create(const Resource& resource) {
     auto insert = db_.statement("INSERT INTO resources (project_id, name, role) VALUES (?, ?, ?)");
-    insert->bind(1, static_cast<int64_t>(resource.project_id));
-    insert->bind(2, resource.name);
-    insert->bind(3, resource.role);
-    insert->exec();
+    insert.bind(1, resource.project_id);
+    insert.bind(2, resource.name);
+    insert.bind(3, resource.role);
+    insert.run();
     Resource stored = resource;
     stored.id = db_.getLastInsertRowid();
     return stored;
@@ -46,8 +44,8 @@ Resource ResourceStore::create(const Resource& resource) {
 
 bool ResourceStore::remove(std::int64_t id) {
     auto statement = db_.statement("DELETE FROM resources WHERE id = ?");
-    statement->bind(1, static_cast<int64_t>(id));
-    return statement->exec() > 0;
+    statement.bind(1, id);
+    return statement.run() > 0;
 }
 
 }  // namespace gantt

@@ -4,8 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "storage/StatementHelpers.h"
-
 namespace gantt {
 
 namespace {
@@ -24,7 +22,7 @@ std::string select_tasks(std::string_view where) {
 
 // The stored fields of the row but its project; the assignee's name and the
 // links are the caller's.
-void read_row(const RowReader& row, TaskView& task) {
+void read_row(const Statement& row, TaskView& task) {
     task.id = row.integer(0);
     task.name = row.text(1);
     task.start_date = row.text(2);
@@ -55,16 +53,16 @@ Task record_of(const TaskView& view) {
     return task;
 }
 
-void bind_fields(SQLite::Statement& statement, const Task& task) {
+void bind_fields(Statement& statement, const Task& task) {
     statement.bind(1, task.name);
     statement.bind(2, task.start_date);
     statement.bind(3, task.end_date);
     statement.bind(4, task.progress);
     statement.bind(5, task.status);
-    bind_optional(statement, 6, task.notes);
+    statement.bind(6, task.notes);
     statement.bind(7, task.is_milestone ? 1 : 0);
-    bind_optional(statement, 8, task.assignee_id);
-    bind_optional(statement, 9, task.color);
+    statement.bind(8, task.assignee_id);
+    statement.bind(9, task.color);
 }
 
 struct Link {
@@ -83,7 +81,7 @@ std::int64_t average_percent(std::int64_t sum, std::int64_t count) {
 
 TaskStore::Span TaskStore::span(std::int64_t project_id) {
     // Apart, so that the ends are two index seeks rather than sums over every row.
-    auto query = db_.rows(
+    auto query = db_.statement(
         "SELECT (SELECT COUNT(*) FROM tasks WHERE project_id = ?1),"
         " (SELECT MIN(id) FROM tasks WHERE project_id = ?1),"
         " (SELECT MAX(id) FROM tasks WHERE project_id = ?1)");
@@ -103,7 +101,7 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     // ascending task id), so links of tasks outside the project are passed over.
     std::unordered_map<std::int64_t, std::string> names;
     {
-        auto people = db_.rows("SELECT id, name FROM resources WHERE project_id = ?");
+        auto people = db_.statement("SELECT id, name FROM resources WHERE project_id = ?");
         people.bind(1, project_id);
         while (people.step()) names.emplace(people.integer(0), people.text(1));
     }
@@ -117,10 +115,10 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
 
     std::vector<Link> links;
     {
-        auto query = dense ? db_.rows(
+        auto query = dense ? db_.statement(
                                  "SELECT task_id, position, predecessor_id FROM task_dependencies"
                                  " WHERE task_id BETWEEN ? AND ?")
-                           : db_.rows(
+                           : db_.statement(
                                  "SELECT d.task_id, d.position, d.predecessor_id"
                                  " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
                                  " WHERE t.project_id = ?");
@@ -153,7 +151,7 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     static const std::string kInIdRange =
         select_tasks("WHERE id BETWEEN ?2 AND ?3 AND +project_id = ?1 ORDER BY id");
     static const std::string kOfProject = select_tasks("WHERE project_id = ?1 ORDER BY id");
-    auto query = db_.rows(dense ? kInIdRange : kOfProject);
+    auto query = db_.statement(dense ? kInIdRange : kOfProject);
     query.bind(1, project_id);
     if (dense) {
         query.bind(2, span.first_id);
@@ -193,7 +191,7 @@ std::vector<Task> TaskStore::list(std::int64_t project_id) {
 
 std::optional<Task> TaskStore::find(std::int64_t id) {
     static const std::string kById = select_tasks("WHERE id = ?");
-    auto row = db_.rows(kById);
+    auto row = db_.statement(kById);
     row.bind(1, id);
     if (!row.step()) return std::nullopt;
     TaskView task;
@@ -201,13 +199,13 @@ std::optional<Task> TaskStore::find(std::int64_t id) {
     task.project_id = row.integer(kProjectColumn);
     std::optional<std::string> assignee_name;
     if (task.assignee_id) {
-        auto person = db_.rows("SELECT name FROM resources WHERE id = ?");
+        auto person = db_.statement("SELECT name FROM resources WHERE id = ?");
         person.bind(1, *task.assignee_id);
         if (person.step()) assignee_name.emplace(person.text(0));
     }
     task.assignee_name = assignee_name;
     std::vector<std::int64_t> dependencies;
-    auto links = db_.rows(
+    auto links = db_.statement(
         "SELECT predecessor_id FROM task_dependencies WHERE task_id = ? ORDER BY position");
     links.bind(1, id);
     while (links.step()) dependencies.push_back(links.integer(0));
@@ -220,9 +218,9 @@ std::int64_t TaskStore::insert(const Task& task) {
         auto statement = db_.statement(
             "INSERT INTO tasks (name, start_date, end_date, progress, status, notes,"
             " is_milestone, assignee_id, color, project_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        bind_fields(*statement, task);
-        statement->bind(10, static_cast<int64_t>(task.project_id));
-        statement->exec();
+        bind_fields(statement, task);
+        statement.bind(10, task.project_id);
+        statement.run();
     }
     const std::int64_t id = db_.getLastInsertRowid();
     if (!task.dependencies.empty()) set_dependencies(id, task.dependencies);
@@ -234,9 +232,9 @@ void TaskStore::update(const Task& task) {
         auto statement = db_.statement(
             "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
             " notes = ?, is_milestone = ?, assignee_id = ?, color = ? WHERE id = ?");
-        bind_fields(*statement, task);
-        statement->bind(10, static_cast<int64_t>(task.id));
-        statement->exec();
+        bind_fields(statement, task);
+        statement.bind(10, task.id);
+        statement.run();
     }
     set_dependencies(task.id, task.dependencies);
 }
@@ -245,8 +243,8 @@ void TaskStore::set_dependencies(std::int64_t task_id,
                                  const std::vector<std::int64_t>& predecessors) {
     {
         auto clear = db_.statement("DELETE FROM task_dependencies WHERE task_id = ?");
-        clear->bind(1, static_cast<int64_t>(task_id));
-        clear->exec();
+        clear.bind(1, task_id);
+        clear.run();
     }
     auto insert = db_.statement(
         "INSERT INTO task_dependencies (task_id, predecessor_id, position) VALUES (?, ?, ?)");
@@ -254,28 +252,28 @@ void TaskStore::set_dependencies(std::int64_t task_id,
     int position = 0;
     for (const std::int64_t predecessor : predecessors) {
         if (!seen.insert(predecessor).second) continue;
-        insert->reset();
-        insert->bind(1, static_cast<int64_t>(task_id));
-        insert->bind(2, static_cast<int64_t>(predecessor));
-        insert->bind(3, position++);
-        insert->exec();
+        insert.reset();
+        insert.bind(1, task_id);
+        insert.bind(2, predecessor);
+        insert.bind(3, position++);
+        insert.run();
     }
 }
 
 bool TaskStore::remove(std::int64_t id) {
     auto statement = db_.statement("DELETE FROM tasks WHERE id = ?");
-    statement->bind(1, static_cast<int64_t>(id));
-    return statement->exec() > 0;
+    statement.bind(1, id);
+    return statement.run() > 0;
 }
 
 std::optional<std::int64_t> TaskStore::first_outside_project(std::int64_t project_id,
                                                              const std::vector<std::int64_t>& ids) {
     auto query = db_.statement("SELECT 1 FROM tasks WHERE id = ? AND project_id = ?");
     for (const std::int64_t id : ids) {
-        query->reset();
-        query->bind(1, static_cast<int64_t>(id));
-        query->bind(2, static_cast<int64_t>(project_id));
-        if (!query->executeStep()) return id;
+        query.reset();
+        query.bind(1, id);
+        query.bind(2, project_id);
+        if (!query.step()) return id;
     }
     return std::nullopt;
 }
@@ -285,13 +283,13 @@ TaskSummary TaskStore::summarize(std::int64_t project_id) {
         "SELECT COUNT(*), COALESCE(SUM(status = 'completed'), 0),"
         " COALESCE(SUM(status = 'in_progress'), 0), COALESCE(SUM(progress), 0)"
         " FROM tasks WHERE project_id = ?");
-    query->bind(1, static_cast<int64_t>(project_id));
-    query->executeStep();
+    query.bind(1, project_id);
+    query.step();
     TaskSummary summary;
-    summary.total = query->getColumn(0).getInt64();
-    summary.completed = query->getColumn(1).getInt64();
-    summary.in_progress = query->getColumn(2).getInt64();
-    summary.avg_progress = average_percent(query->getColumn(3).getInt64(), summary.total);
+    summary.total = query.integer(0);
+    summary.completed = query.integer(1);
+    summary.in_progress = query.integer(2);
+    summary.avg_progress = average_percent(query.integer(3), summary.total);
     return summary;
 }
 
