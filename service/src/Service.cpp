@@ -85,6 +85,7 @@ Service::Service(ServiceOptions options)
     register_resource_routes(*router_);
     register_baseline_routes(*router_);
     register_backup_routes(*router_);
+    register_calendar_routes(*router_);
     register_exchange_routes(*router_);
 
     // Errors that never reached a handler (no route, body too large, bad request line).

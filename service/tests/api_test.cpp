@@ -246,6 +246,42 @@ TEST_F(ApiTest, BackupHoldsTheWholeProjectAndNoSecrets) {
     EXPECT_EQ(api_->post_text("/api/backup?project_id=999", "").status, 404);
 }
 
+TEST_F(ApiTest, CalendarDefaultsToEveryDayAndIsReplacedAsAWhole) {
+    const auto project = create_project("日历");
+    const std::string path = "/api/projects/" + std::to_string(project) + "/calendar";
+    EXPECT_EQ(api_->get(path).body, json({{"project_id", project},
+                                          {"working_weekdays", {1, 2, 3, 4, 5, 6, 7}},
+                                          {"exceptions", json::array()}}));
+
+    const json holidays = {{{"date", "2026-10-10"}, {"working", true}},
+                           {{"date", "2026-10-01"}, {"working", false}}};
+    const auto saved =
+        api_->put(path, {{"working_weekdays", {5, 1, 2, 3, 4, 1}}, {"exceptions", holidays}});
+    ASSERT_EQ(saved.status, 200) << saved.text;
+    const json expected = {{"project_id", project},
+                           {"working_weekdays", {1, 2, 3, 4, 5}},
+                           {"exceptions", {holidays[1], holidays[0]}}};  // by date
+    EXPECT_EQ(saved.body, expected);
+    EXPECT_EQ(api_->get(path).body, expected);
+    EXPECT_EQ(api_->get("/api/projects/" + std::to_string(create_project("别的")) + "/calendar")
+                  .body.at("exceptions"),
+              json::array());
+
+    ASSERT_EQ(api_->put(path, {{"working_weekdays", {7}}}).status, 200);
+    EXPECT_EQ(api_->get(path).body.at("exceptions"), json::array()) << "replaced, not merged";
+
+    const auto ics = api_->post(
+        "/api/calendar/ics",
+        {{"text",
+          "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261001\r\n"
+          "DTEND;VALUE=DATE:20261003\r\nSUMMARY:国庆节\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+          "DTSTART;VALUE=DATE:20261010\r\nSUMMARY:补班\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"}});
+    ASSERT_EQ(ics.status, 200) << ics.text;
+    EXPECT_EQ(ics.body.at("exceptions"), json({{{"date", "2026-10-01"}, {"working", false}},
+                                               {{"date", "2026-10-02"}, {"working", false}},
+                                               {{"date", "2026-10-10"}, {"working", true}}}));
+}
+
 TEST_F(ApiTest, ChangingThePasswordEndsOtherSessionsOnly) {
     auto other = service_->logged_in_client();
     auto reply = api_->post("/api/auth/change-password",

@@ -79,6 +79,8 @@ protected:
             all[key]["tasks"] = api_->get("/api/tasks" + q).body;
             all[key]["resources"] = api_->get("/api/resources" + q).body;
             all[key]["baselines"] = api_->get("/api/baselines" + q).body;
+            all[key]["calendar"] =
+                api_->get(fill(std::string("/api/projects/") + key + "/calendar")).body;
         }
         return all;
     }
@@ -216,6 +218,26 @@ INSTANTIATE_TEST_SUITE_P(
                    413},
         BadRequest{"PasswordNotText", "POST", "/api/auth/login",
                    R"({"username":"admin","password":5})", 400},
+        BadRequest{"CalendarWithoutWeekdays", "PUT", "/api/projects/{P1}/calendar",
+                   R"({"exceptions":[]})", 400},
+        BadRequest{"CalendarWeekdayOutOfRange", "PUT", "/api/projects/{P1}/calendar",
+                   R"({"working_weekdays":[1,8]})", 400,
+                   "working_weekdays 应为 1（周一）到 7（周日）的整数数组"},
+        BadRequest{"CalendarWithoutWorkingDay", "PUT", "/api/projects/{P1}/calendar",
+                   R"({"working_weekdays":[]})", 400, "工作日历至少需要一个工作日"},
+        BadRequest{
+            "CalendarExceptionNotADay", "PUT", "/api/projects/{P1}/calendar",
+            R"({"working_weekdays":[1],"exceptions":[{"date":"2026-02-29","working":false}]})", 400,
+            "例外日期无效「2026-02-29」"},
+        BadRequest{"CalendarExceptionTwice", "PUT", "/api/projects/{P1}/calendar",
+                   R"({"working_weekdays":[1],"exceptions":[{"date":"2026-10-01","working":false},
+                                                            {"date":"2026-10-01","working":true}]})",
+                   400, "例外日期重复: 2026-10-01"},
+        BadRequest{"CalendarExceptionWithoutKind", "PUT", "/api/projects/{P1}/calendar",
+                   R"({"working_weekdays":[1],"exceptions":[{"date":"2026-10-01"}]})", 400},
+        BadRequest{"CalendarOfUnknownProject", "PUT", "/api/projects/999999/calendar",
+                   R"({"working_weekdays":[1]})", 404},
+        BadRequest{"IcsNotACalendar", "POST", "/api/calendar/ics", R"({"text":"hello"})", 400},
         BadRequest{"UnknownPath", "GET", "/api/nothing", "", 404}),
     [](const ::testing::TestParamInfo<BadRequest>& info) { return std::string(info.param.name); });
 

@@ -75,6 +75,20 @@ CREATE TABLE baselines (
 );
 CREATE INDEX baselines_project ON baselines(project_id);
 )sql",
+    // A project's working calendar: the weekdays worked (bit 0 = Monday) and
+    // dated exceptions. A project without a row works every day.
+    R"sql(
+CREATE TABLE project_calendars (
+    project_id       INTEGER PRIMARY KEY REFERENCES projects(id) ON DELETE CASCADE,
+    working_weekdays INTEGER NOT NULL
+);
+CREATE TABLE calendar_exceptions (
+    project_id INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    day        TEXT NOT NULL,
+    working    INTEGER NOT NULL,
+    PRIMARY KEY (project_id, day)
+) WITHOUT ROWID;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {
