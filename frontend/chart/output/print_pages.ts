@@ -33,10 +33,12 @@ export interface PageContext<T extends PrintTask> {
 }
 
 /**
- * Fonts of the printout. Digits and Latin come from DejaVu Sans; Chinese from
- * a TrueType font first: a PDF written from an OpenType CJK font (Noto Sans
- * CJK) maps some ideographs back to their look-alike radicals (甘 → ⽢), so
- * searching and copying the PDF's text would fail.
+ * Fonts of the printout. Digits and Latin come from DejaVu Sans, emoji from
+ * the colour emoji font, Chinese from a TrueType font first: in a PDF that
+ * WebKit writes from an OpenType CJK font (Noto Sans CJK), some ideographs
+ * read back as their look-alike radicals (甘 → ⽢), so searching and copying
+ * the text fails; Chromium draws such a font as Type 3 glyph procedures. The
+ * emoji font comes after DejaVu Sans, which keeps it from taking the digits.
  */
 export const PRINT_FONT_STACK =
   '"DejaVu Sans", "Noto Color Emoji", "Droid Sans Fallback", "Noto Sans CJK SC", "Microsoft YaHei", "PingFang SC", sans-serif'
