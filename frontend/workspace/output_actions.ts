@@ -61,6 +61,7 @@ export function print_plan(ws: Workspace, plan: PrintPlan<Task>): void {
     today: today_day(),
     is_critical: (task) => ws.is_critical(task.id),
     ghost_of: (task) => ws.baseline_entry_for(task),
+    arrows: ws.show_dependencies,
   })
 }
 

@@ -15,12 +15,14 @@ const TASKS: PrintTask[] = Array.from({ length: 60 }, (_, i) => ({
   color: null,
   is_milestone: i === 5,
   assignee_name: '李四',
+  // Row 2 follows row 1; row 29 (on the second page row) follows row 19.
+  dependencies: i === 2 ? [2] : i === 29 ? [20] : [],
 }))
 
 /** Month scale at full size: 48 days and 22 rows a page on A4 landscape. */
 const MONTHS: Partial<PrintSettings> = { time_scale: 'month', scaling: 'fixed', percent: 100 }
 
-function printed(changes: Partial<PrintSettings>, critical = new Set([2])) {
+function printed(changes: Partial<PrintSettings>, critical = new Set([2]), arrows = false) {
   const plan = plan_print(
     { ...default_print_settings(), time_scale: 'day', ...changes },
     {
@@ -39,6 +41,7 @@ function printed(changes: Partial<PrintSettings>, critical = new Set([2])) {
     is_critical: (t) => critical.has(t.id),
     ghost_of: (t) =>
       t.id === 1 ? { start_date: '2026-03-01', end_date: '2026-03-03' } : undefined,
+    arrows,
   })
   const doc = new DOMParser().parseFromString(html, 'text/html')
   return { plan, html, doc, sheets: [...doc.querySelectorAll('.sheet')] }
@@ -104,6 +107,24 @@ describe('the paged print document', () => {
     expect(first.querySelectorAll('rect[fill="#fef2f2"]').length).toBeGreaterThan(0)
     expect(first.querySelectorAll('[stroke="#dc2626"]')).toHaveLength(1)
     expect(first.querySelectorAll('line[stroke="#ef4444"]')).toHaveLength(1)
+  })
+
+  it('draws the arrows while they are shown, across page rows', () => {
+    expect(printed(MONTHS).doc.querySelectorAll('path')).toHaveLength(0)
+    const { plan, sheets } = printed(MONTHS, new Set(), true)
+    const with_arrows = plan.grid.pages.filter(
+      (_, i) => sheets[i + 1]!.querySelectorAll('path').length > 0,
+    )
+    // Row 1 → 2 on the first page; row 19 → 29 from the first page across the
+    // second, turning down the second and on to the page below it.
+    expect(with_arrows.map((p) => [p.row, p.column])).toEqual([
+      [0, 0],
+      [0, 1],
+      [1, 1],
+    ])
+    const first = sheets[1]!.querySelectorAll('path')
+    expect([...first].map((p) => p.getAttribute('stroke'))).toEqual(['#6366f1', '#6366f1'])
+    expect(sheets[1]!.querySelectorAll('polygon[fill="#6366f1"]')).toHaveLength(1)
   })
 
   it('has one page without an overview, with @page size and margins, names escaped', () => {

@@ -7,6 +7,7 @@
 
 import { add_months, civil_from_day, day_from_civil, parse_day, weekday } from '@calendar/days'
 import { STATUS_TABLE, status_colour } from '@tasks/urgency'
+import { MIN_GAP, arrow_links, arrow_points, clip_route, type ArrowLink } from '../arrows'
 import { text_width } from '../labels'
 import { MILESTONE_COLOUR } from '../rows'
 import type { PageSlice } from './pagination'
@@ -19,6 +20,7 @@ export interface PrintTask extends PlanTask {
   status: string
   color: string | null
   is_milestone?: boolean
+  dependencies?: readonly number[] | null
 }
 
 export interface PageContext<T extends PrintTask> {
@@ -30,6 +32,8 @@ export interface PageContext<T extends PrintTask> {
   is_critical: (task: T) => boolean
   /** The compared baseline's dates of a task while ghosts are shown. */
   ghost_of: (task: T) => { start_date?: string | null; end_date?: string | null } | undefined
+  /** Whether the dependency arrows are drawn. */
+  arrows: boolean
 }
 
 /**
@@ -73,6 +77,7 @@ function page_drawing<T extends PrintTask>(
   plan: PrintPlan<T>,
   page: PageSlice,
   ctx: PageContext<T>,
+  links: readonly ArrowLink[],
 ): string {
   const { layout, grid } = plan
   const x0 = layout.columns_px
@@ -188,16 +193,18 @@ function page_drawing<T extends PrintTask>(
       inside = right - shown_left - 2 * LABEL_PAD >= needed
       label_x = inside ? shown_left + LABEL_PAD : right + LABEL_PAD
     }
-    const reach_left = Math.min(x(s), label_x)
-    const reach_right = Math.max(x(e), label_x + needed)
-    if (reach_right < x0 || reach_left > width) continue
-    const fill = inside ? '#ffffff' : '#334155'
-    const pct_fill = inside ? '#ffffffd9' : '#64748b'
-    out.push(
-      shape,
-      `<text x="${n2(label_x)}" y="${y + TEXT_BASE}" fill="${fill}" font-weight="600">${name}<tspan dx="4" fill="${pct_fill}" font-weight="700">${pct}</tspan></text>`,
-    )
+    // Text beside a bar goes with the bar: none where the bar ended on an earlier page.
+    const bar_here = x(e) > x0 && x(s) < width
+    if (bar_here) out.push(shape)
+    if (bar_here && label_x < width) {
+      const fill = inside ? '#ffffff' : '#334155'
+      const pct_fill = inside ? '#ffffffd9' : '#64748b'
+      out.push(
+        `<text x="${n2(label_x)}" y="${y + TEXT_BASE}" fill="${fill}" font-weight="600">${name}<tspan dx="4" fill="${pct_fill}" font-weight="700">${pct}</tspan></text>`,
+      )
+    }
   }
+  out.push(page_arrows(plan, page, links, x, row_y))
   out.push('</g>')
 
   // Task columns over everything that runs left of the timeline.
@@ -227,6 +234,59 @@ function page_drawing<T extends PrintTask>(
     `<line x1="0" x2="${n2(width)}" y1="${layout.header_px}" y2="${layout.header_px}" stroke="#e2e8f0" stroke-width="2"/>`,
   )
   out.push('</svg>')
+  return out.join('')
+}
+
+/**
+ * The dependency arrows that cross a page, routed as on screen from the right
+ * end of the predecessor's bar to the left end of the successor's, dashed in
+ * the predecessor's colour; the page's clip cuts them at its edges.
+ */
+function page_arrows<T extends PrintTask>(
+  plan: PrintPlan<T>,
+  page: PageSlice,
+  links: readonly ArrowLink[],
+  x: (rel_day: number) => number,
+  row_y: (row: number) => number,
+): string {
+  const { layout } = plan
+  const centre = BAR_TOP + BAR_HEIGHT / 2
+  const box = {
+    left: layout.columns_px,
+    right: layout.columns_px + (page.end_day - page.first_day) * layout.day_px,
+    top: layout.header_px,
+    bottom: row_y(page.end_row),
+  }
+  const out: string[] = []
+  for (const link of links) {
+    const low = Math.min(link.from, link.to)
+    const high = Math.max(link.from, link.to)
+    if (high < page.first_row || low >= page.end_row) continue
+    const from = plan.rows[link.from]!
+    const to = plan.rows[link.to]!
+    const x1 = x(span_of(plan, from.start_date, from.end_date)[1])
+    const x3 = x(span_of(plan, to.start_date, to.end_date)[0])
+    if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
+    const y1 = row_y(link.from) + centre
+    const y2 = row_y(link.to) + centre
+    const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
+    const xs = points.map(([px]) => px)
+    if (Math.max(...xs) < box.left || Math.min(...xs) > box.right) continue
+    // A route that turns back runs both ways along x: cut it above and below only.
+    const forward = link.from !== link.to && x3 - x1 >= MIN_GAP
+    const route = clip_route(points, forward ? box : { ...box, left: -Infinity, right: Infinity })
+    if (!route) continue
+    out.push(
+      `<path d="${route.d}" fill="none" stroke="${link.stroke}" stroke-width="1.5" stroke-dasharray="6 3" stroke-dashoffset="${n2(route.offset)}"/>`,
+    )
+    if (route.head) {
+      const [hx, hy] = points[points.length - 1]!
+      const dir = points[points.length - 2]![0] > hx ? -1 : 1
+      out.push(
+        `<polygon points="${n2(hx)},${n2(hy)} ${n2(hx - 6 * dir)},${n2(hy - 3.5)} ${n2(hx - 6 * dir)},${n2(hy + 3.5)}" fill="${link.stroke}"/>`,
+      )
+    }
+  }
   return out.join('')
 }
 
@@ -293,6 +353,7 @@ export function build_paged_document<T extends PrintTask>(
   const { grid } = plan
   const sheets: string[] = []
   const many = grid.pages.length > 1
+  const links = ctx.arrows ? arrow_links(plan.rows) : []
   if (many) {
     sheets.push(
       sheet(
@@ -310,7 +371,7 @@ export function build_paged_document<T extends PrintTask>(
         title,
         subtitle,
         page_position(grid, page),
-        page_drawing(plan, page, ctx),
+        page_drawing(plan, page, ctx, links),
         i === grid.pages.length - 1,
       ),
     )
