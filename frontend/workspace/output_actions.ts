@@ -64,8 +64,3 @@ export function print_plan(ws: Workspace, plan: PrintPlan<Task>): void {
     arrows: ws.show_dependencies,
   })
 }
-
-/** The former printout: the whole chart zoomed to one page's width. */
-export async function print_chart(ws: Workspace): Promise<void> {
-  use_chart_output(ws).print_chart()
-}
