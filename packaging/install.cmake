@@ -48,7 +48,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The page's fonts, which its font list names: without a CJK font every label would be
 # boxes, and every button label starts with an emoji, boxes too without an emoji font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, fonts-noto-color-emoji")
+# Printouts set their Chinese text in Droid Sans Fallback: a TrueType font, whose
+# characters a PDF maps back to themselves (an OpenType CJK font's come back as
+# look-alike radicals in WebKit's PDFs).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, fonts-noto-color-emoji, fonts-droid-fallback")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -16,7 +16,8 @@ run "${BUILD:-build}/bench/schedule_bench"
 # health beside 64 slow connections, parallel password guesses (about two minutes).
 run "${BUILD:-build}/bench/load_bench"
 run node bench/workspace_critical_path.mjs
-# Chart PNG export in Chromium against the real service (private network namespace).
+# Chart PNG export and the paged printout of 2,000 tasks in Chromium against the real
+# service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts
 run node bench/workspace_perf.mjs
 # Gantt chart with 2,000 tasks and 3,000 links in Chromium: first paint, drag frame, wheel zoom.

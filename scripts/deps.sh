@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libxlsxwriter-dev libzip-dev libpugixml-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth x11-utils
-  chromium fonts-noto-cjk fonts-noto-color-emoji libreoffice-calc-nogui poppler-utils
+  chromium fonts-noto-cjk fonts-noto-color-emoji fonts-droid-fallback libreoffice-calc-nogui poppler-utils
   nodejs npm
 )
 

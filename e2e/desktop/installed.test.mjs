@@ -59,6 +59,7 @@ test("the package depends on the runtime libraries, a CJK font and an emoji font
   }
   assert.match(depends, /fonts-noto-cjk/);
   assert.match(depends, /fonts-noto-color-emoji/);
+  assert.match(depends, /fonts-droid-fallback/);
   assert.equal(execFileSync("dpkg-deb", ["-f", deb, "Package"], { encoding: "utf8" }).trim(), "lumora-gantt");
 });
 

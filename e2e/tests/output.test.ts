@@ -432,14 +432,22 @@ function png_colour_count(
   );
 }
 
+/** "🖨️ 打印", then "打印" in the page setup as it stands. */
+async function print_with_setup(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "🖨️ 打印" }).click();
+  const dialog = page.locator(".print-setup-dialog");
+  await dialog.waitFor();
+  await dialog.locator(".print-confirm").click();
+  await dialog.waitFor({ state: "hidden" });
+}
+
 describe("print", () => {
   it("printing twice leaves one frame whose document holds the title and the rows", async () => {
     const page = await tasks_page();
     await page.getByRole("button", { name: "🔗 显示依赖" }).click();
-    const print = page.getByRole("button", { name: "🖨️ 打印" });
-    await print.click();
+    await print_with_setup(page);
     await toast(page, "打印窗口已打开").first().waitFor();
-    await print.click();
+    await print_with_setup(page);
 
     await expect
       .poll(
@@ -451,18 +459,17 @@ describe("print", () => {
       )
       .toBeGreaterThanOrEqual(1);
     expect(await page.locator("iframe#gantt-print-frame").count()).toBe(1);
-    const frame = page.frameLocator("#gantt-print-frame");
     const printed = await page.locator("#gantt-print-frame").evaluate((el) => {
       const doc = (el as HTMLIFrameElement).contentDocument!;
       return {
         title: doc.title,
         heading: doc.querySelector("h1")!.textContent,
-        bold: doc.querySelectorAll("h1 b, title b").length,
+        bold: doc.querySelectorAll("h1 b, title b, svg b").length,
         subtitle: doc.querySelector(".subtitle")!.textContent,
-        rows: [...doc.querySelectorAll(".gantt-row .bar-label")].map(
-          (e) => e.textContent,
-        ),
-        arrows: doc.querySelectorAll("path.dep-arrow").length,
+        texts: [...doc.querySelectorAll("svg text")].map((e) => e.textContent),
+        sheets: doc.querySelectorAll(".sheet").length,
+        arrows: doc.querySelectorAll("svg path").length,
+        bar_fill: getComputedStyle(doc.querySelector("svg rect[rx='4']")!).fill,
         html: doc.documentElement.outerHTML,
       };
     });
@@ -472,24 +479,15 @@ describe("print", () => {
     expect(printed.subtitle).toMatch(
       /^打印时间: \d{4}\/\d{1,2}\/\d{1,2} \d{2}:\d{2}:\d{2}$/,
     );
-    expect(printed.rows).toEqual(TASKS.map((t) => t.name));
+    // The default setup fits the plan on one page: every row named, every arrow drawn.
+    expect(printed.sheets).toBe(1);
+    expect(printed.texts).toEqual(
+      expect.arrayContaining(TASKS.map((t) => t.name)),
+    );
     expect(printed.arrows).toBe(TASKS.length - 1);
-    await expect
-      .poll(() => frame.locator(".gantt-row").count())
-      .toBe(TASKS.length);
 
     // The printout itself, printed as a dialog does with background graphics
     // off: the bars still print in their colours.
-    const bar_fill = await page
-      .locator("#gantt-print-frame")
-      .evaluate(
-        (el) =>
-          getComputedStyle(
-            (el as HTMLIFrameElement).contentDocument!.querySelector(
-              ".gantt-bar",
-            )!,
-          ).backgroundColor,
-      );
     const view = await page.context().newPage();
     await view.setContent(
       printed.html.replace(/<script>[\s\S]*?<\/script>/, ""),
@@ -497,7 +495,7 @@ describe("print", () => {
     const pdf = join(ARTIFACTS, "output-print.pdf");
     await writeFile(
       pdf,
-      await view.pdf({ format: "A4", landscape: true, printBackground: false }),
+      await view.pdf({ preferCSSPageSize: true, printBackground: false }),
     );
     await run("pdftoppm", [
       "-r",
@@ -512,7 +510,9 @@ describe("print", () => {
     for (const t of TASKS) expect(text).toContain(t.name);
     const sheet = await readFile(join(ARTIFACTS, "output-print.png"));
     // A bar covers hundreds of pixels at 60 dpi; an arrow of its colour, a few dozen.
-    expect(await png_colour_count(page, sheet, bar_fill)).toBeGreaterThan(300);
+    expect(
+      await png_colour_count(page, sheet, printed.bar_fill),
+    ).toBeGreaterThan(300);
     await page.context().close();
   });
 });

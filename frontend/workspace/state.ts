@@ -109,6 +109,7 @@ function initial_data(project_id: string) {
     baseline_list_visible: false,
     resource_dialog_visible: false,
     exporting: false,
+    print_setup_visible: false,
     baseline_name_input: '',
     resource_name_input: '',
     resource_role_input: '',

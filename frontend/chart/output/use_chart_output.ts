@@ -1,5 +1,6 @@
-// The toolbar's three chart outputs: PNG and PDF files of the chart's visible
-// area, and a printout of the whole chart through an invisible frame.
+// The toolbar's chart outputs: PNG and PDF files of the chart's visible area,
+// and printouts through an invisible frame: the paged one of a page setup,
+// and the whole chart zoomed to one page's width.
 
 import { PROJECT_NAME_KEY, read_key } from '@frame/session'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
@@ -7,6 +8,8 @@ import { pdf_file_name, png_file_name } from './file_names'
 import { pdf_page } from './pdf_page'
 import { fit_to_page_width, print_copy } from './print_copy'
 import { build_print_document, format_print_time } from './print_template'
+import { build_paged_document, type PageContext, type PrintTask } from './print_pages'
+import type { PrintPlan } from './print_plan'
 import * as io from './output_io'
 
 /** The part of the workspace state that output reads and writes. */
@@ -107,5 +110,27 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
     deps.success('打印窗口已打开')
   }
 
-  return { export_png, export_pdf, print_chart }
+  /** Whether there is a chart to print; warns where there is none. */
+  function can_print(): boolean {
+    if (chart_container(state)) return true
+    deps.warning('甘特图未加载')
+    return false
+  }
+
+  /** Prints the pages of a plan through the print frame. */
+  function print_pages<T extends PrintTask>(
+    plan: PrintPlan<T>,
+    context: Omit<PageContext<T>, 'project_name' | 'print_time'>,
+  ): void {
+    if (!can_print()) return
+    const html = build_paged_document(plan, {
+      ...context,
+      project_name: deps.project_name(),
+      print_time: format_print_time(deps.now()),
+    })
+    deps.open_print(html)
+    deps.success('打印窗口已打开')
+  }
+
+  return { export_png, export_pdf, print_chart, can_print, print_pages }
 }
