@@ -5,10 +5,10 @@ import { readdirSync, readFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import type { Page } from "playwright-core";
 import {
-  WEB,
   api_call,
   api_token,
   login,
+  open_workspace,
   start_env,
   type Env,
 } from "../e2e/support/env";
@@ -147,12 +147,7 @@ it(`PNG export of a ${TASKS}-task chart in a ${AREA.width} × ${AREA.height} are
   });
   const page = await context.newPage();
   await login(page);
-  await page.evaluate((p) => {
-    localStorage.setItem("gantt_project_id", String(p.id));
-    localStorage.setItem("gantt_project_name", p.name);
-    localStorage.setItem("gantt_project_color", p.color);
-  }, project);
-  await page.goto(`${WEB}/tasks`);
+  await open_workspace(page, project);
   // A long chart draws only the rows near its view: wait for the data and the first row.
   await page.locator(".task-count", { hasText: `${TASKS} / ${TASKS}` }).waitFor();
   await page.locator(".gantt-container .gantt-row").first().waitFor();

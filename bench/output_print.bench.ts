@@ -6,10 +6,11 @@
 // the one-page PDF export of the same chart ("📄 导出 PDF"). Asserts nothing.
 import { cpus, loadavg } from "node:os";
 import {
-  WEB,
   api_call,
   api_token,
+  count_prints,
   login,
+  open_workspace,
   start_env,
   type Env,
 } from "../e2e/support/env";
@@ -68,32 +69,18 @@ it(`paged PDF of a ${TASKS}-task year on A3 landscape, 4 pages wide`, async () =
     viewport: { width: 1600, height: 1000 },
     acceptDownloads: true,
   });
-  await context.addInitScript(() => {
-    if (window !== window.top) {
-      window.print = () => {
-        const top = window.top as unknown as { __prints?: number };
-        top.__prints = (top.__prints ?? 0) + 1;
-      };
-    }
-  });
+  await count_prints(context);
   const page = await context.newPage();
   await login(page);
-  await page.evaluate((p) => {
-    localStorage.setItem("gantt_project_id", String(p.id));
-    localStorage.setItem("gantt_project_name", p.name);
-    localStorage.setItem("gantt_project_color", p.color);
-    localStorage.setItem(
-      `gantt_print_setup_${p.id}`,
-      JSON.stringify({
-        paper: "A3",
-        orientation: "landscape",
-        rows: "all",
-        scaling: "fit",
-        pages_wide: 4,
-      }),
-    );
-  }, project);
-  await page.goto(`${WEB}/tasks`);
+  await open_workspace(page, project, {
+    [`gantt_print_setup_${project.id}`]: JSON.stringify({
+      paper: "A3",
+      orientation: "landscape",
+      rows: "all",
+      scaling: "fit",
+      pages_wide: 4,
+    }),
+  });
   await page
     .locator(".task-count", { hasText: `${TASKS} / ${TASKS}` })
     .waitFor({ timeout: 120_000 });

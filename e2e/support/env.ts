@@ -163,6 +163,48 @@ export async function createProject(page: Page, name: string, description = ''):
   await page.locator('.page-title', { hasText: '仪表盘' }).waitFor()
 }
 
+export interface ProjectRef {
+  id: number
+  name: string
+  color: string
+}
+
+/**
+ * Opens a project's task workspace in a logged-in page, as choosing it on the
+ * project screen would; `stored` adds settings kept on this machine.
+ */
+export async function open_workspace(
+  page: Page,
+  project: ProjectRef,
+  stored: Record<string, string> = {},
+): Promise<void> {
+  await page.evaluate(
+    ({ p, extra }) => {
+      localStorage.setItem('gantt_project_id', String(p.id))
+      localStorage.setItem('gantt_project_name', p.name)
+      localStorage.setItem('gantt_project_color', p.color)
+      for (const [key, value] of Object.entries(extra)) localStorage.setItem(key, value)
+    },
+    { p: project, extra: stored },
+  )
+  await page.goto(`${WEB}/tasks`)
+}
+
+/**
+ * The print document calls print() in its frame: in pages of `context` the
+ * calls are counted on the top window (`__prints`) instead of opening a dialog.
+ */
+export async function count_prints(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
+    if (window !== window.top) {
+      window.print = () => {
+        const top = window.top as unknown as { __prints?: number }
+        top.__prints = (top.__prints ?? 0) + 1
+      }
+    }
+  })
+}
+
 /** Logs in to the service directly; answers the bearer token. */
 export async function api_token(account = ADMIN): Promise<string> {
   const response = await fetch(`${API}/auth/login`, {

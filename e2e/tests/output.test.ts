@@ -8,10 +8,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { BrowserContext, Download, Page } from "playwright-core";
 import {
   ARTIFACTS,
-  WEB,
   api_call,
   api_token,
+  count_prints,
   login,
+  open_workspace,
   start_env,
   type Env,
 } from "../support/env";
@@ -83,12 +84,7 @@ afterAll(async () => {
 
 async function open_tasks(page: Page): Promise<void> {
   await login(page);
-  await page.evaluate((p) => {
-    localStorage.setItem("gantt_project_id", String(p.id));
-    localStorage.setItem("gantt_project_name", p.name);
-    localStorage.setItem("gantt_project_color", p.color);
-  }, project);
-  await page.goto(`${WEB}/tasks`);
+  await open_workspace(page, project);
   await page.locator(".gantt-container .gantt-row").first().waitFor();
 }
 
@@ -101,15 +97,7 @@ async function tasks_page(
     deviceScaleFactor,
     acceptDownloads: true,
   });
-  // The print document calls print() in its frame; count the calls instead.
-  await context.addInitScript(() => {
-    if (window !== window.top) {
-      window.print = () => {
-        const top = window.top as unknown as { __prints?: number };
-        top.__prints = (top.__prints ?? 0) + 1;
-      };
-    }
-  });
+  await count_prints(context);
   const page = await context.newPage();
   await open_tasks(page);
   return page;
