@@ -166,10 +166,14 @@ describe('GanttChart', () => {
     expect(wrapper.find('.gantt-row').classes()).toContain('dragging')
     window.dispatchEvent(new MouseEvent('mousemove', { clientX: 118 }))
     await nextTick()
-    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('72') // origin moved along: the bar keeps its place
-    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-11', end_date: '2024-03-13' })
+    // Only the bar moves while the pointer does; the record, and the chart's
+    // range with it, follow on the drop.
+    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('108')
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
     window.dispatchEvent(new MouseEvent('mouseup', { clientX: 118 }))
     await flushPromises()
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-11', end_date: '2024-03-13' })
+    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('72') // origin moved along: the bar keeps its place
     expect(seen.filter((r) => r.method === 'PUT')).toEqual([
       {
         method: 'PUT',
@@ -188,8 +192,12 @@ describe('GanttChart', () => {
     await wrapper.find('.bar-resize-right').trigger('mousedown', { clientX: 0 })
     expect(wrapper.find('.gantt-row').classes()).not.toContain('dragging')
     window.dispatchEvent(new MouseEvent('mousemove', { clientX: 72 }))
-    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-14' })
+    await nextTick()
+    expect(px(wrapper.find('.gantt-bar'), 'width')).toBe('180')
+    expect(ws.drag_preview).toEqual({ id: 1, start_date: '2024-03-10', end_date: '2024-03-14' })
     window.dispatchEvent(new MouseEvent('mouseup', { clientX: 72 }))
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-14' })
+    expect(ws.drag_preview).toBeNull()
     await flushPromises()
     expect(notify.notify_error).toHaveBeenCalledWith('拖拽更新失败')
     expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual(['PUT /tasks/1', 'GET /tasks'])

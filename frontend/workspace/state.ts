@@ -6,8 +6,10 @@
 //
 // The page also provides it as the chart's view (@chart/view). Fields the
 // chart may write:
-//   - `start_date` / `end_date` of a record in `task_list` while dragging
-//     (the list, counters and critical path follow at once);
+//   - `drag_preview` while a bar is dragged (only the dragged bar, its arrows
+//     and its list row show it);
+//   - `start_date` / `end_date` of a record in `task_list` when a drag is
+//     released (the list, counters and critical path follow then, once);
 //   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
 //     restores the stored zoom when it is first drawn);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
@@ -22,6 +24,7 @@ import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import type { TimeScale } from '@chart/scale'
+import type { DragPreview } from '@chart/view'
 import { stored_project_id } from '@frame/session'
 import {
   compare_after_reload,
@@ -114,6 +117,7 @@ function initial_data(project_id: string) {
     resource_role_input: '',
     ticked_baseline_ids: [] as number[],
     ticked_resource_ids: [] as number[],
+    drag_preview: null as DragPreview | null,
     time_scale: 'week' as TimeScale,
     zoom_factor: 1,
     ganttRef: null as HTMLElement | null,
