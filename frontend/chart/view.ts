@@ -20,6 +20,22 @@ export function shown_dates(task: Dates & { id: number }, preview: DragPreview |
   return preview !== null && preview.id === task.id ? preview : task
 }
 
+/** What the user asked the chart to show. */
+export type ChartAsk =
+  | { kind: 'today' }
+  /** Zoom and scroll so these rows (all of them when none is shown) fit the view. */
+  | { kind: 'fit'; ids: readonly number[] }
+  /** Scroll the task's bar into view once its row is drawn. */
+  | { kind: 'reveal'; id: number }
+
+/** A request to the chart; `seq` tells two equal asks apart. */
+export type ChartRequest = ChartAsk & { seq: number }
+
+let asked = 0
+export function chart_request(ask: ChartAsk): ChartRequest {
+  return { ...ask, seq: ++asked }
+}
+
 export interface ChartView {
   /** The shown tasks, one row each, in order. */
   readonly filtered_tasks: Task[]
@@ -38,6 +54,12 @@ export interface ChartView {
    * chart's bar and arrows show these, nothing else follows until the drop.
    */
   drag_preview: DragPreview | null
+  /** The ticked tasks, which "适合窗口" fits when any of them is shown. */
+  readonly selected_task_ids: number[]
+  /** The row the keyboard works on, marked in the list and the chart. */
+  readonly current_task_id: number | null
+  /** The latest request to the chart; it empties it once carried out. */
+  chart_request: ChartRequest | null
   /** The chart's scrolling container while it is drawn, for the output. */
   ganttRef: HTMLElement | null
 }

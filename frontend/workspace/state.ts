@@ -10,8 +10,9 @@
 //     and its list row show it);
 //   - `start_date` / `end_date` of a record in `task_list` when a drag is
 //     released (the list, counters and critical path follow then, once);
-//   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
-//     restores the stored zoom when it is first drawn);
+//   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel, "适合窗口";
+//     the chart restores the stored zoom when it is first drawn);
+//   - `chart_request` (emptied once carried out);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
 // A released drag is saved by the task actions, which reload the tasks when
 // the save fails. All other fields belong to the workspace's own components.
@@ -24,7 +25,7 @@ import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import type { TimeScale } from '@chart/scale'
-import type { DragPreview } from '@chart/view'
+import { chart_request, type ChartRequest, type DragPreview } from '@chart/view'
 import { stored_project_id } from '@frame/session'
 import {
   compare_after_reload,
@@ -118,6 +119,8 @@ function initial_data(project_id: string) {
     ticked_baseline_ids: [] as number[],
     ticked_resource_ids: [] as number[],
     drag_preview: null as DragPreview | null,
+    current_task_id: null as number | null,
+    chart_request: null as ChartRequest | null,
     time_scale: 'week' as TimeScale,
     zoom_factor: 1,
     ganttRef: null as HTMLElement | null,
@@ -205,6 +208,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     return Promise.all([reload_tasks(), reload_resources(), reload_baselines()])
   }
 
+  /**
+   * Makes a task the current row and scrolls the list and the chart to it,
+   * once it is shown (a created task after the reload that brings it).
+   */
+  function show_task(id: number): void {
+    data.current_task_id = id
+    data.chart_request = chart_request({ kind: 'reveal', id })
+  }
+
   return reactive({
     ...toRefs(data),
     client,
@@ -217,6 +229,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_resources,
     reload_baselines,
     reload_all,
+    show_task,
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
     /** Ordinal (1-based position in `task_list`) of a task id, if loaded. */
     ordinal_of: (id: number): number | undefined => ordinals.value.get(id),
