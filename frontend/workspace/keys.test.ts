@@ -50,7 +50,7 @@ describe('step_current', () => {
 })
 
 describe('create_key_handler', () => {
-  function host(over: Partial<KeyHost> = {}) {
+  function host(elsewhere = false) {
     let current: number | null = 1
     let selected: number[] = []
     const h = {
@@ -66,10 +66,9 @@ describe('create_key_handler', () => {
       paste: vi.fn(),
       select_all: vi.fn(),
       clear: vi.fn(),
-      elsewhere: () => false,
-      ...over,
+      elsewhere: () => elsewhere,
     }
-    return h
+    return h satisfies KeyHost
   }
   const press = (key: string, init: KeyboardEventInit = {}) =>
     new KeyboardEvent('keydown', { key, cancelable: true, ...init })
@@ -94,7 +93,7 @@ describe('create_key_handler', () => {
   })
 
   it('leaves keys to fields and dialogs', () => {
-    const h = host({ elsewhere: () => true })
+    const h = host(true)
     const del = press('Delete')
     create_key_handler(h)(del)
     expect(h.remove).not.toHaveBeenCalled()
