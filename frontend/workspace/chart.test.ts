@@ -154,6 +154,18 @@ describe('GanttChart', () => {
     Object.assign(ws.task_list[1]!, { start_date: '2024-03-16', end_date: '2024-03-17' })
     await nextTick()
     expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 234 17 L 234 67 L 288 67')
+
+    // A drag redraws the dragged bar's arrows from its preview, and on the drop
+    // from its record.
+    await wrapper.findAll('.gantt-row')[1]!.trigger('mousedown', { clientX: 0 })
+    window.dispatchEvent(new MouseEvent('mousemove', { clientX: -72 }))
+    await nextTick()
+    expect(ws.task_list[1]!.start_date).toBe('2024-03-16')
+    expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 198 17 L 198 67 L 216 67')
+    window.dispatchEvent(new MouseEvent('mouseup', { clientX: -72 }))
+    await nextTick()
+    expect(ws.task_list[1]!.start_date).toBe('2024-03-14')
+    expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 198 17 L 198 67 L 216 67')
   })
 
   it('drags a row half a column later, saves the two dates and tells the user', async () => {
