@@ -8,8 +8,17 @@
 // Usage: node bench/chart_perf.mjs [tasks] [links]
 // With CHART_PROFILE=1 the drag and wheel phases are also sampled by the
 // JavaScript profiler and the functions with the most self time are listed.
+// With CHART_REFERENCE=<git revision> the same timing page is also built from
+// that revision's interface and timed in the same browser, the two pages
+// taking turns step by step, so a noisy machine slows both alike; the
+// figures are then printed beside the reference's, with their ratio. The
+// reference runs this tree's timing page (workspace/bench, chart/bench) on
+// its own interface, so both pages are driven alike.
+// With CHART_PAGE=tasks the whole task page is timed (counters, filters,
+// list and chart in 1400 × 900) instead of the chart alone.
 import { createRequire } from 'node:module'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
@@ -27,33 +36,63 @@ const vite = await import(pathToFileURL(from_frontend.resolve('vite')).href)
 const playwright = await import(pathToFileURL(from_e2e.resolve('playwright-core')).href)
 const chromium = playwright.chromium ?? playwright.default.chromium
 
-const out = mkdtempSync(path.join(tmpdir(), 'chart-bench-'))
-try {
+const PROFILE = process.env.CHART_PROFILE === '1'
+const REFERENCE = process.env.CHART_REFERENCE ?? ''
+const WHOLE_PAGE = process.env.CHART_PAGE === 'tasks'
+const temp = mkdtempSync(path.join(tmpdir(), 'chart-bench-'))
+
+/** Builds the timing page from an interface tree into `out`. */
+async function build(root, out) {
   await vite.build({
-    root: frontend,
-    configFile: path.join(frontend, 'vite.config.ts'),
+    root,
+    configFile: path.join(root, 'vite.config.ts'),
     base: '/',
     logLevel: 'warn',
     build: {
       outDir: out,
       emptyOutDir: true,
-      minify: process.env.CHART_PROFILE === '1' ? false : undefined,
-      rollupOptions: { input: path.join(frontend, 'workspace/bench/chart_harness.html') },
+      minify: PROFILE ? false : undefined,
+      rollupOptions: { input: path.join(root, 'workspace/bench/chart_harness.html') },
     },
   })
+}
 
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--disable-gpu-vsync', '--disable-frame-rate-limit', '--no-sandbox'],
+/** The interface of a git revision, unpacked beside ours and using our packages. */
+function checkout(revision) {
+  const dir = path.join(temp, 'reference')
+  mkdirSync(dir)
+  const archive = execFileSync('git', ['archive', revision, 'frontend'], {
+    cwd: path.resolve(here, '..'),
+    maxBuffer: 1 << 30,
   })
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+  execFileSync('tar', ['-x', '-C', dir], { input: archive })
+  for (const part of ['workspace/bench', 'chart/bench'])
+    cpSync(path.join(frontend, part), path.join(dir, 'frontend', part), { recursive: true })
+  symlinkSync(path.join(frontend, 'node_modules'), path.join(dir, 'frontend/node_modules'))
+  return path.join(dir, 'frontend')
+}
+
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b)
+  const m = s.length >> 1
+  return Math.round((s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2) * 100) / 100
+}
+const summary = (samples) => ({
+  wall: median(samples.map((s) => s.wall)),
+  cpu: median(samples.map((s) => s.cpu)),
+})
+
+/** One timing page in its own tab, with its renderer's CPU clock. */
+async function open_page(browser, dir) {
+  const viewport = WHOLE_PAGE ? { width: 1400, height: 900 } : { width: 1280, height: 800 }
+  const page = await browser.newPage({ viewport })
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
   await page.route('http://bench.local/**', (route) => {
-    const file = path.join(out, new URL(route.request().url()).pathname)
+    const file = path.join(dir, new URL(route.request().url()).pathname)
     route.fulfill({ body: readFileSync(file), contentType: types[path.extname(file)] ?? 'application/octet-stream' })
   })
   page.on('pageerror', (e) => console.error('page error:', e.message))
-  await page.goto('http://bench.local/workspace/bench/chart_harness.html')
+  await page.goto(`http://bench.local/workspace/bench/chart_harness.html${WHOLE_PAGE ? '?page=tasks' : ''}`)
   await page.waitForFunction(() => window.chart_bench !== undefined)
 
   // Main-thread CPU time of the renderer (CDP "ThreadTime") is measured
@@ -63,10 +102,14 @@ try {
   await cdp.send('Performance.enable')
   const cpu = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value * 1000
-  const PROFILE = process.env.CHART_PROFILE === '1'
   if (PROFILE) {
     await cdp.send('Profiler.enable')
     await cdp.send('Profiler.setSamplingInterval', { interval: 100 })
+  }
+  async function timed(fn, arg) {
+    const c0 = await cpu()
+    const wall = await page.evaluate(fn, arg)
+    return { wall, cpu: (await cpu()) - c0 }
   }
   const profiled = async (name, phase) => {
     if (!PROFILE) return phase()
@@ -86,65 +129,84 @@ try {
     for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 25))
       console.log(`  ${ms.toFixed(1).padStart(8)}  ${key}`)
   }
-  async function timed(fn, arg) {
-    const c0 = await cpu()
-    const wall = await page.evaluate(fn, arg)
-    return { wall, cpu: (await cpu()) - c0 }
-  }
-  const median = (v) => {
-    const s = [...v].sort((a, b) => a - b)
-    const m = s.length >> 1
-    return Math.round((s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2) * 100) / 100
-  }
-  const summary = (samples) => ({
-    wall: median(samples.map((s) => s.wall)),
-    cpu: median(samples.map((s) => s.cpu)),
-  })
+  return { page, timed, profiled }
+}
 
-  const load = (arrows) => timed(([t, l, a]) => window.chart_bench.load(t, l, a), [TASKS, LINKS, arrows])
-  const first_plain = []
-  const first_arrows = []
+try {
+  const ours_dir = path.join(temp, 'ours')
+  await build(frontend, ours_dir)
+  const reference_dir = path.join(temp, 'reference-build')
+  if (REFERENCE) await build(checkout(REFERENCE), reference_dir)
+
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--disable-gpu-vsync', '--disable-frame-rate-limit', '--no-sandbox'],
+  })
+  const pages = [await open_page(browser, ours_dir)]
+  if (REFERENCE) pages.push(await open_page(browser, reference_dir))
+  // Every phase gives each page its turn at every step.
+  const each = async (step) => {
+    for (const p of pages) await step(p)
+  }
+  const samples = pages.map(() => ({
+    first_plain: [],
+    first_arrows: [],
+    drag: [],
+    drag_far: [],
+    wheel: [],
+  }))
+  const into = (p) => samples[pages.indexOf(p)]
+
+  const load = (p, arrows) =>
+    p.timed(([t, l, a]) => window.chart_bench.load(t, l, a), [TASKS, LINKS, arrows])
   for (let k = 0; k < 5; k++) {
-    first_plain.push(await load(false))
-    first_arrows.push(await load(true))
+    await each(async (p) => into(p).first_plain.push(await load(p, false)))
+    await each(async (p) => into(p).first_arrows.push(await load(p, true)))
   }
   // Arrows are shown from here on; the dragged row is an ordinary task in the middle.
   const row = Math.floor(TASKS / 2) + 1
-  await page.evaluate((r) => window.chart_bench.drag_start(r), row)
-  const drag = []
-  const drag_far = []
-  await profiled('drag', async () => {
-    for (let k = 1; k <= 60; k++) drag.push(await timed((d) => window.chart_bench.drag_move(d), k % 2))
+  await each((p) => p.page.evaluate((r) => window.chart_bench.drag_start(r), row))
+  const move = (p, days) => p.timed((d) => window.chart_bench.drag_move(d), days)
+  await pages[0].profiled('drag', async () => {
+    for (let k = 1; k <= 60; k++) await each(async (p) => into(p).drag.push(await move(p, k % 2)))
     for (let k = 1; k <= 20; k++)
-      drag_far.push(await timed((d) => window.chart_bench.drag_move(d), k % 2 ? 20 : -20))
+      await each(async (p) => into(p).drag_far.push(await move(p, k % 2 ? 20 : -20)))
   })
-  await page.evaluate(() => window.chart_bench.drag_end())
-  const wheel = []
-  await profiled('wheel', async () => {
-    for (let k = 0; k < 20; k++) wheel.push(await timed((d) => window.chart_bench.wheel_step(d), k % 2 ? 100 : -100))
+  await each((p) => p.page.evaluate(() => window.chart_bench.drag_end()))
+  const wheel = (p, delta) => p.timed((d) => window.chart_bench.wheel_step(d), delta)
+  await pages[0].profiled('wheel', async () => {
+    for (let k = 0; k < 20; k++) await each(async (p) => into(p).wheel.push(await wheel(p, k % 2 ? 100 : -100)))
   })
   await browser.close()
 
   const rows = [
-    ['first paint, arrows hidden (median of 5)', summary(first_plain), BUDGET.first_paint],
-    ['first paint, arrows shown (median of 5)', summary(first_arrows), BUDGET.first_paint],
-    ['drag frame, 1-day moves, arrows shown (median of 60)', summary(drag), BUDGET.drag],
-    ['drag frame, 20-day moves, arrows shown (median of 20)', summary(drag_far), BUDGET.drag],
-    ['wheel zoom step, arrows shown (median of 20)', summary(wheel), BUDGET.wheel],
+    ['first paint, arrows hidden (median of 5)', 'first_plain', BUDGET.first_paint],
+    ['first paint, arrows shown (median of 5)', 'first_arrows', BUDGET.first_paint],
+    ['drag frame, 1-day moves, arrows shown (median of 60)', 'drag', BUDGET.drag],
+    ['drag frame, 20-day moves, arrows shown (median of 20)', 'drag_far', BUDGET.drag],
+    ['wheel zoom step, arrows shown (median of 20)', 'wheel', BUDGET.wheel],
   ]
-  console.log(`chart bench: ${TASKS} tasks, ${LINKS} links, Chromium; milliseconds`)
-  console.log(`  ${''.padEnd(56)} ${'cpu'.padStart(8)} ${'wall'.padStart(8)}  budget`)
+  const what = WHOLE_PAGE ? 'whole task page' : 'chart alone'
+  console.log(`chart bench: ${TASKS} tasks, ${LINKS} links, ${what}, Chromium; milliseconds`)
+  const reference_head = REFERENCE ? `  ${'ref cpu'.padStart(8)} ${'ref wall'.padStart(8)} ${'cpu ratio'.padStart(9)}` : ''
+  console.log(`  ${''.padEnd(56)} ${'cpu'.padStart(8)} ${'wall'.padStart(8)}  budget${reference_head}`)
   let over = false
-  for (const [name, value, budget] of rows) {
+  for (const [name, key, budget] of rows) {
+    const value = summary(samples[0][key])
     const ok = value.cpu <= budget
     over ||= !ok
-    console.log(
-      `  ${name.padEnd(56)} ${String(value.cpu).padStart(8)} ${String(value.wall).padStart(8)}  ${budget} ${ok ? 'ok' : 'OVER'}`,
-    )
+    let line = `  ${name.padEnd(56)} ${String(value.cpu).padStart(8)} ${String(value.wall).padStart(8)}  ${budget} ${ok ? 'ok  ' : 'OVER'}`
+    if (REFERENCE) {
+      const ref = summary(samples[1][key])
+      const ratio = ref.cpu > 0 ? (value.cpu / ref.cpu).toFixed(2) : '-'
+      line += ` ${String(ref.cpu).padStart(8)} ${String(ref.wall).padStart(8)} ${ratio.padStart(9)}`
+    }
+    console.log(line)
   }
   const load_avg = (await import('node:os')).loadavg()[0].toFixed(1)
-  console.log(`  (host load average ${load_avg}; the budget is checked against the cpu column)`)
+  const against = REFERENCE ? `; the reference is ${REFERENCE}, ratio = ours / reference` : ''
+  console.log(`  (host load average ${load_avg}; the budget is checked against the cpu column${against})`)
   process.exitCode = over ? 1 : 0
 } finally {
-  rmSync(out, { recursive: true, force: true })
+  rmSync(temp, { recursive: true, force: true })
 }

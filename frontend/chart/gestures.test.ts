@@ -13,9 +13,15 @@ function setup(width = 36) {
   const target = new EventTarget()
   // Each reported gesture, with the answer that settles its save.
   const saves: { id: number; kind: Reschedule['kind']; dates: Dates; answer: () => void }[] = []
+  // The previewed dates by task id, as the host was last told.
+  const previews = new Map<number, Dates>()
   const host = {
     target: target as never,
     day_width: vi.fn(() => width),
+    preview: vi.fn((task: DraggableTask, dates: Dates | null) => {
+      if (dates) previews.set(task.id, dates)
+      else previews.delete(task.id)
+    }),
     reschedule: vi.fn(({ task, kind, dates }: Reschedule) => {
       const d = deferred()
       saves.push({ id: task.id, kind, dates, answer: d.resolve })
@@ -25,7 +31,12 @@ function setup(width = 36) {
   const gestures = create_gestures(host)
   const pointer = (type: 'mousemove' | 'mouseup', clientX: number) =>
     target.dispatchEvent(new MouseEvent(type, { clientX }))
-  return { host, gestures, saves, pointer }
+  /** A task's dates as drawn: the preview's while there is one. */
+  const shown = (task: DraggableTask): Dates => {
+    const { start_date, end_date } = previews.get(task.id) ?? task
+    return { start_date, end_date }
+  }
+  return { host, gestures, saves, pointer, shown }
 }
 
 const make = (id: number, over: Partial<DraggableTask> = {}): DraggableTask =>
@@ -38,13 +49,17 @@ describe('move drag', () => {
     [18, '2024-03-11', '2024-03-13'], // half a column right: one day later
     [-54, '2024-03-09', '2024-03-11'], // one and a half left: one day earlier
   ])('dx %s previews %s … %s and reports those dates', async (dx, start_date, end_date) => {
-    const { gestures, saves, pointer } = setup()
+    const { gestures, saves, pointer, shown } = setup()
     const task = make(7)
     gestures.press_row(task, { clientX: 500 })
     expect(gestures.dragging_ids()).toEqual(new Set([7]))
     pointer('mousemove', 500 + dx)
-    expect(task).toMatchObject({ start_date, end_date })
+    expect(shown(task)).toEqual({ start_date, end_date })
+    // Only the preview moves: the record keeps its dates until the drop.
+    expect(task).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
     pointer('mouseup', 500 + dx)
+    expect(task).toMatchObject({ start_date, end_date })
+    expect(shown(task)).toEqual({ start_date, end_date })
     expect(saves).toEqual([
       { id: 7, kind: 'move', dates: { start_date, end_date }, answer: expect.any(Function) },
     ])
@@ -61,44 +76,44 @@ describe('move drag', () => {
     ['half a column left', 36, [-18]],
     ['a drag away and back', 36, [72, 0]],
   ] as const)('%s reports nothing', async (_, width, moves) => {
-    const { host, gestures, pointer } = setup(width)
+    const { host, gestures, pointer, shown } = setup(width)
     const task = make(1)
     gestures.press_row(task, { clientX: 0 })
     for (const x of moves) {
       pointer('mousemove', x)
-      if (Math.abs(x) < 4) expect(task.start_date).toBe('2024-03-10')
+      if (Math.abs(x) < 4) expect(shown(task).start_date).toBe('2024-03-10')
     }
     pointer('mouseup', moves.at(-1) ?? 0)
     pointer('mousemove', 400) // moves after the release change nothing
     await flush()
-    expect(task).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
+    expect(shown(task)).toEqual({ start_date: '2024-03-10', end_date: '2024-03-12' })
     expect(host.reschedule).not.toHaveBeenCalled()
     expect(gestures.dragging_ids().size).toBe(0)
   })
 
   it('leaves the click zone at 4 px, then follows the pointer without a dead zone', () => {
-    const { gestures, pointer } = setup(5)
+    const { gestures, pointer, shown } = setup(5)
     const task = make(1)
     gestures.press_row(task, { clientX: 100 })
     pointer('mousemove', 103)
-    expect(task.start_date).toBe('2024-03-10')
+    expect(shown(task).start_date).toBe('2024-03-10')
     pointer('mousemove', 104)
-    expect(task.start_date).toBe('2024-03-11')
+    expect(shown(task).start_date).toBe('2024-03-11')
     pointer('mousemove', 102) // past the zone once, small moves count again
-    expect(task.start_date).toBe('2024-03-10')
+    expect(shown(task).start_date).toBe('2024-03-10')
     pointer('mousemove', 103)
-    expect(task.start_date).toBe('2024-03-11')
+    expect(shown(task).start_date).toBe('2024-03-11')
   })
 
   it('divides by the width at each move, so a zoom mid-gesture counts', () => {
-    const { host, gestures, pointer } = setup(36)
+    const { host, gestures, pointer, shown } = setup(36)
     const task = make(1)
     gestures.press_row(task, { clientX: 0 })
     pointer('mousemove', 72)
-    expect(task.start_date).toBe('2024-03-12')
+    expect(shown(task).start_date).toBe('2024-03-12')
     host.day_width.mockReturnValue(72)
     pointer('mousemove', 72)
-    expect(task.start_date).toBe('2024-03-11')
+    expect(shown(task).start_date).toBe('2024-03-11')
   })
 
   it('ignores milestones: no preview, no request, no mark', () => {
@@ -109,6 +124,7 @@ describe('move drag', () => {
     pointer('mousemove', 100)
     pointer('mouseup', 100)
     expect(task.start_date).toBe('2024-03-10')
+    expect(host.preview).not.toHaveBeenCalled()
     expect(host.reschedule).not.toHaveBeenCalled()
     expect(gestures.dragging_ids().size).toBe(0)
   })
@@ -124,6 +140,18 @@ describe('move drag', () => {
     expect(task.start_date).toBe('2024-03-11')
     expect(gestures.dragging_ids().size).toBe(0)
   })
+
+  it('leaving the chart mid-drag withdraws the preview and keeps the record', () => {
+    const { host, gestures, pointer, shown } = setup()
+    const task = make(1)
+    gestures.press_row(task, { clientX: 0 })
+    pointer('mousemove', 72)
+    gestures.dispose()
+    pointer('mouseup', 72)
+    expect(shown(task)).toEqual({ start_date: '2024-03-10', end_date: '2024-03-12' })
+    expect(task.start_date).toBe('2024-03-10')
+    expect(host.reschedule).not.toHaveBeenCalled()
+  })
 })
 
 describe('edge drag', () => {
@@ -134,12 +162,12 @@ describe('edge drag', () => {
   ] as const)(
     '%s edge through %j ends at %s … %s',
     async (edge, moves, start_date, end_date, reported) => {
-      const { gestures, saves, pointer } = setup()
+      const { gestures, saves, pointer, shown } = setup()
       const task = make(1)
       gestures.press_edge(task, edge, { clientX: 0 })
       expect(gestures.dragging_ids().size).toBe(0) // no row mark for an edge drag
       for (const x of moves) pointer('mousemove', x)
-      expect(task).toMatchObject({ start_date, end_date })
+      expect(shown(task)).toEqual({ start_date, end_date })
       pointer('mouseup', 0)
       expect(saves).toEqual(
         reported
@@ -152,7 +180,7 @@ describe('edge drag', () => {
 
 describe('overlapping gestures', () => {
   it("each ends with its own report; the first answer leaves the second's mark", async () => {
-    const { host, gestures, saves, pointer } = setup()
+    const { host, gestures, saves, pointer, shown } = setup()
     const a = make(1)
     const b = make(2)
     gestures.press_row(a, { clientX: 0 })
@@ -164,7 +192,7 @@ describe('overlapping gestures', () => {
     await flush()
     expect(gestures.dragging_ids()).toEqual(new Set([2]))
     pointer('mousemove', -72) // the second gesture still follows the pointer
-    expect(b.start_date).toBe('2024-03-08')
+    expect(shown(b).start_date).toBe('2024-03-08')
     pointer('mouseup', -72)
     expect(saves.map((s) => [s.id, s.dates.start_date])).toEqual([
       [1, '2024-03-11'],

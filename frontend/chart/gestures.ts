@@ -1,8 +1,10 @@
 // Mouse rescheduling: a press on a row moves the whole task, a press on a
-// resize handle moves one end. While the pointer moves, the new dates are
-// written into the task record itself (the one held in the task list), so
-// everything derived from it follows; on release the gesture is reported to
-// the host, which saves it. A press that never leaves the click zone, or a
+// resize handle moves one end. While the pointer moves, the new dates are only
+// shown to the host as a preview, which the dragged bar, its arrows and its
+// list row draw; the task record, and so everything derived from the whole
+// list (range, counters, critical path, filters), is left alone until the
+// release. Then the dates are written into the record once, the preview is
+// withdrawn and the gesture is reported to the host, which saves it. A press that never leaves the click zone, or a
 // drag that ends on the dates it started with, reports nothing. Each press
 // makes its own gesture object with its own listeners and its own report, so
 // overlapping gestures never end one another.
@@ -28,6 +30,11 @@ export interface GestureHost {
   /** Pixels per day now; read at every move, so a zoom mid-gesture counts. */
   day_width(): number
   /**
+   * The dates a task is shown with while it is dragged, told at every move
+   * that changes them; null when its gesture ends or is dropped.
+   */
+  preview(task: DraggableTask, dates: Dates | null): void
+  /**
    * Told of each released gesture. The row keeps its drag mark until the
    * promise settles; failures are the host's to report and undo.
    */
@@ -40,6 +47,8 @@ export interface Gesture {
   kind: 'move' | Edge
   press_x: number
   press: Dates
+  /** The dates shown now: those of the press until a move changes them. */
+  dates: Dates
   /** Set once the pointer has left the click zone; from then on every move previews. */
   moved: boolean
 }
@@ -62,6 +71,12 @@ export function create_gestures(host: GestureHost) {
     if (task.end_date !== dates.end_date) task.end_date = dates.end_date
   }
 
+  function show(gesture: Gesture, dates: Dates): void {
+    if (!dates_changed(gesture.dates, dates)) return
+    gesture.dates = dates
+    host.preview(gesture.task, dates)
+  }
+
   function start(gesture: Gesture): void {
     active.add(gesture)
     const move: Listener = (event) => {
@@ -71,17 +86,22 @@ export function create_gestures(host: GestureHost) {
         gesture.moved = true
       }
       const n = drag_days(dx, host.day_width())
-      const { task, press, kind } = gesture
-      apply(task, kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, task, n))
+      const { press, kind, dates } = gesture
+      show(gesture, kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, dates, n))
     }
     const stop = () => {
       host.target.removeEventListener('mousemove', move)
       host.target.removeEventListener('mouseup', release)
       unlisten.delete(gesture)
+      if (gesture.moved) host.preview(gesture.task, null)
     }
     const release: Listener = () => {
+      const changed = dates_changed(gesture.press, gesture.dates)
+      // The record takes the dates before the preview goes, so the bar never
+      // jumps back for a frame.
+      if (changed) apply(gesture.task, gesture.dates)
       stop()
-      if (dates_changed(gesture.press, gesture.task)) void finish(gesture)
+      if (changed) void finish(gesture)
       else active.delete(gesture)
     }
     unlisten.set(gesture, stop)
@@ -90,8 +110,7 @@ export function create_gestures(host: GestureHost) {
   }
 
   async function finish(gesture: Gesture): Promise<void> {
-    const { task, kind } = gesture
-    const dates = { start_date: task.start_date, end_date: task.end_date }
+    const { task, kind, dates } = gesture
     try {
       await host.reschedule({ task, kind, dates })
     } finally {
@@ -100,13 +119,8 @@ export function create_gestures(host: GestureHost) {
   }
 
   function press(task: DraggableTask, kind: Gesture['kind'], client_x: number): void {
-    start({
-      task,
-      kind,
-      press_x: client_x,
-      press: { start_date: task.start_date, end_date: task.end_date },
-      moved: false,
-    })
+    const dates = { start_date: task.start_date, end_date: task.end_date }
+    start({ task, kind, press_x: client_x, press: dates, dates, moved: false })
   }
 
   return {
@@ -126,7 +140,7 @@ export function create_gestures(host: GestureHost) {
       for (const g of active) if (g.kind === 'move') ids.add(g.task.id)
       return ids
     },
-    /** Leaving the chart: gestures not yet released end without a save. */
+    /** Leaving the chart: gestures not yet released end without a save or a preview. */
     dispose(): void {
       for (const [gesture, stop] of [...unlisten]) {
         stop()

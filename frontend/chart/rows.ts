@@ -70,12 +70,23 @@ export function task_geometry(tl: Timeline, task: RowTask, cache: GeometryCache)
   const end_date = task.end_date
   let placed = cache.placed.get(task)
   if (!placed || placed.start_date !== start_date || placed.end_date !== end_date) {
-    const span = bar_span(tl, start_date, end_date)
-    const geometry = { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
-    placed = { start_date, end_date, geometry }
+    placed = { start_date, end_date, geometry: dates_geometry(tl, start_date, end_date) }
     cache.placed.set(task, placed)
   }
   return placed.geometry
+}
+
+/** Horizontal geometry of a bar from its two dates. */
+export function dates_geometry(tl: Timeline, start_date: string, end_date: string): RowGeometry {
+  const span = bar_span(tl, start_date, end_date)
+  return { left: span.left, width: span.width, end_x: date_end_x(tl, end_date) }
+}
+
+/** The dragged row and the dates it is previewed with. */
+export interface MovingRow {
+  row: number
+  start_date: string
+  end_date: string
 }
 
 /**

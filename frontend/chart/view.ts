@@ -1,13 +1,40 @@
 // What the chart reads from the page that shows it. The page provides one
 // view under CHART_VIEW_KEY; the chart writes only its view settings (scale,
-// zoom), its container, and the dates of a task while it is dragged. It
-// never saves: a released drag is reported through GanttChart's
-// `reschedule` event, and the page decides what becomes of it.
+// zoom), its container, the preview of a drag and, on release, the dragged
+// task's dates. It never saves: a released drag is reported through
+// GanttChart's `reschedule` event, and the page decides what becomes of it.
 
 import { inject, type InjectionKey } from 'vue'
 import type { Task } from '@frame/api/types'
+import type { Dates } from './drag'
 import type { GhostEntry } from './GanttRowBlock.vue'
 import type { TimeScale } from './scale'
+
+/** The dates a task is shown with while its bar is dragged. */
+export interface DragPreview extends Dates {
+  id: number
+}
+
+/** A task's dates as drawn now: the preview's while it is dragged. */
+export function shown_dates(task: Dates & { id: number }, preview: DragPreview | null): Dates {
+  return preview !== null && preview.id === task.id ? preview : task
+}
+
+/** What the user asked the chart to show. */
+export type ChartAsk =
+  | { kind: 'today' }
+  /** Zoom and scroll so these rows (all of them when none is shown) fit the view. */
+  | { kind: 'fit'; ids: readonly number[] }
+  /** Scroll the task's bar into view once its row is drawn. */
+  | { kind: 'reveal'; id: number }
+
+/** A request to the chart; `seq` tells two equal asks apart. */
+export type ChartRequest = ChartAsk & { seq: number }
+
+let asked = 0
+export function chart_request(ask: ChartAsk): ChartRequest {
+  return { ...ask, seq: ++asked }
+}
 
 export interface ChartView {
   /** The shown tasks, one row each, in order. */
@@ -22,6 +49,17 @@ export interface ChartView {
   predecessor_text(ids: readonly number[] | null | undefined): string
   time_scale: TimeScale
   zoom_factor: number
+  /**
+   * The task being dragged and its previewed dates; the list's row and the
+   * chart's bar and arrows show these, nothing else follows until the drop.
+   */
+  drag_preview: DragPreview | null
+  /** The ticked tasks, which "适合窗口" fits when any of them is shown. */
+  readonly selected_task_ids: number[]
+  /** The row the keyboard works on, marked in the list and the chart. */
+  readonly current_task_id: number | null
+  /** The latest request to the chart; it empties it once carried out. */
+  chart_request: ChartRequest | null
   /** The chart's scrolling container while it is drawn, for the output. */
   ganttRef: HTMLElement | null
 }

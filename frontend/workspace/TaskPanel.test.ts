@@ -59,3 +59,41 @@ describe('TaskPanel with a long list', () => {
     expect(wrapper.find('.task-count').text()).toBe('111 / 2000')
   })
 })
+
+describe('TaskPanel beside the chart', () => {
+  it('scrolls with the chart row by row, both ways, and brings a new current row into view', async () => {
+    const { ws, wrapper } = setup(40)
+    const chart = document.createElement('div')
+    ws.ganttRef = chart
+    await nextTick()
+    await nextTick()
+    const list = wrapper.find('.task-list').element as HTMLElement
+    // Rows 0, 4, 8… are 81 px, the others 64: row 5 starts at 81 × 2 + 64 × 3 = 354.
+    list.scrollTop = 354 + 32
+    list.dispatchEvent(new Event('scroll'))
+    expect(chart.scrollTop).toBe(5.5 * 50)
+    chart.dispatchEvent(new Event('scroll')) // the echo moves nothing back
+    expect(list.scrollTop).toBe(386)
+
+    chart.scrollTop = 100 // row 2
+    chart.dispatchEvent(new Event('scroll'))
+    expect(list.scrollTop).toBe(81 + 64)
+
+    Object.defineProperty(list, 'clientHeight', { value: 300, configurable: true })
+    ws.current_task_id = 10 // row 9: 81 × 3 + 64 × 6 = 627 to 691
+    await nextTick()
+    expect(list.scrollTop).toBe(691 - 300)
+    expect(wrapper.find('.task-item.current').attributes('data-id')).toBe('10')
+  })
+
+  it("shows a dragged bar's previewed dates in its row only, and the record's after", async () => {
+    const { ws, wrapper } = setup(3)
+    const date = (id: number) => wrapper.find(`.task-item[data-id="${id}"] .task-date`).text()
+    ws.drag_preview = { id: 2, start_date: '2024-06-01', end_date: '2024-06-03' }
+    await nextTick()
+    expect([date(1), date(2)]).toEqual(['2024-05-01 → 2024-05-03', '2024-06-01 → 2024-06-03'])
+    ws.drag_preview = null
+    await nextTick()
+    expect(date(2)).toBe('2024-05-01 → 2024-05-03')
+  })
+})

@@ -6,7 +6,7 @@ import { nextTick } from 'vue'
 import GanttChart from '@chart/GanttChart.vue'
 import ScaleControls from '@chart/ScaleControls.vue'
 import { print_copy } from '@chart/output/print_copy'
-import { CHART_VIEW_KEY } from '@chart/view'
+import { CHART_VIEW_KEY, chart_request } from '@chart/view'
 import { create_workspace } from './state'
 import { fake_service, make_task } from './fixtures'
 import { use_task_actions } from './task_actions'
@@ -154,6 +154,18 @@ describe('GanttChart', () => {
     Object.assign(ws.task_list[1]!, { start_date: '2024-03-16', end_date: '2024-03-17' })
     await nextTick()
     expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 234 17 L 234 67 L 288 67')
+
+    // A drag redraws the dragged bar's arrows from its preview, and on the drop
+    // from its record.
+    await wrapper.findAll('.gantt-row')[1]!.trigger('mousedown', { clientX: 0 })
+    window.dispatchEvent(new MouseEvent('mousemove', { clientX: -72 }))
+    await nextTick()
+    expect(ws.task_list[1]!.start_date).toBe('2024-03-16')
+    expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 198 17 L 198 67 L 216 67')
+    window.dispatchEvent(new MouseEvent('mouseup', { clientX: -72 }))
+    await nextTick()
+    expect(ws.task_list[1]!.start_date).toBe('2024-03-14')
+    expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 198 17 L 198 67 L 216 67')
   })
 
   it('drags a row half a column later, saves the two dates and tells the user', async () => {
@@ -166,10 +178,14 @@ describe('GanttChart', () => {
     expect(wrapper.find('.gantt-row').classes()).toContain('dragging')
     window.dispatchEvent(new MouseEvent('mousemove', { clientX: 118 }))
     await nextTick()
-    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('72') // origin moved along: the bar keeps its place
-    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-11', end_date: '2024-03-13' })
+    // Only the bar moves while the pointer does; the record, and the chart's
+    // range with it, follow on the drop.
+    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('108')
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-12' })
     window.dispatchEvent(new MouseEvent('mouseup', { clientX: 118 }))
     await flushPromises()
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-11', end_date: '2024-03-13' })
+    expect(px(wrapper.find('.gantt-bar'), 'left')).toBe('72') // origin moved along: the bar keeps its place
     expect(seen.filter((r) => r.method === 'PUT')).toEqual([
       {
         method: 'PUT',
@@ -188,8 +204,12 @@ describe('GanttChart', () => {
     await wrapper.find('.bar-resize-right').trigger('mousedown', { clientX: 0 })
     expect(wrapper.find('.gantt-row').classes()).not.toContain('dragging')
     window.dispatchEvent(new MouseEvent('mousemove', { clientX: 72 }))
-    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-14' })
+    await nextTick()
+    expect(px(wrapper.find('.gantt-bar'), 'width')).toBe('180')
+    expect(ws.drag_preview).toEqual({ id: 1, start_date: '2024-03-10', end_date: '2024-03-14' })
     window.dispatchEvent(new MouseEvent('mouseup', { clientX: 72 }))
+    expect(ws.task_list[0]).toMatchObject({ start_date: '2024-03-10', end_date: '2024-03-14' })
+    expect(ws.drag_preview).toBeNull()
     await flushPromises()
     expect(notify.notify_error).toHaveBeenCalledWith('拖拽更新失败')
     expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual(['PUT /tasks/1', 'GET /tasks'])
@@ -221,6 +241,51 @@ describe('GanttChart', () => {
     expect(ws.ganttRef).toBe(wrapper.find('.gantt-container').element)
     wrapper.unmount()
     expect(ws.ganttRef).toBeNull()
+  })
+})
+
+describe('GanttChart navigation', () => {
+  afterEach(() => {
+    vi.useRealTimers()
+    delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth
+  })
+
+  it('opens on today; "今天", "适合窗口", a revealed row and Shift+wheel move it', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] })
+    vi.setSystemTime(new Date(2024, 2, 20, 12))
+    Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: 300, configurable: true })
+    const { ws, wrapper } = setup()
+    const el = wrapper.find('.gantt-container').element
+    // 2024-02-28 to 2024-04-04 at 36 px: today is 21 days in.
+    ws.task_list = [
+      make_task(1, { start_date: '2024-03-01', end_date: '2024-03-05' }),
+      make_task(2, { start_date: '2024-03-25', end_date: '2024-03-30' }),
+    ]
+    await flushPromises()
+    expect(el.scrollLeft).toBe(656)
+
+    // The whole plan of 37 days fits 300 px only by month, at 7 px a day.
+    el.scrollLeft = 500
+    ws.chart_request = chart_request({ kind: 'fit', ids: [] })
+    await flushPromises()
+    expect([ws.time_scale, ws.zoom_factor, el.scrollLeft]).toEqual(['month', 0.4, 0])
+    expect(ws.chart_request).toBeNull()
+
+    ws.time_scale = 'week'
+    ws.zoom_factor = 1
+    ws.chart_request = chart_request({ kind: 'reveal', id: 2 })
+    await flushPromises()
+    expect(el.scrollLeft).toBe(892) // its end 40 px inside the view's right edge
+
+    ws.chart_request = chart_request({ kind: 'today' })
+    await flushPromises()
+    expect(el.scrollLeft).toBe(656)
+
+    const sideways = new WheelEvent('wheel', { deltaY: 100, shiftKey: true, cancelable: true })
+    // The test DOM's wheel events carry no modifier keys of their own.
+    Object.defineProperty(sideways, 'shiftKey', { value: true })
+    el.dispatchEvent(sideways)
+    expect([el.scrollLeft, ws.zoom_factor]).toEqual([756, 1])
   })
 })
 
@@ -283,7 +348,14 @@ describe('ScaleControls', () => {
       global: { provide: { [CHART_VIEW_KEY as symbol]: ws } },
     })
     const buttons = wrapper.findAll('button')
-    expect(buttons.map((b) => b.text())).toEqual(['📅 日', '📆 周', '🗓️ 月', '📊 年'])
+    expect(buttons.map((b) => b.text())).toEqual([
+      '📅 日',
+      '📆 周',
+      '🗓️ 月',
+      '📊 年',
+      '今天',
+      '适合窗口',
+    ])
     await buttons[2]!.trigger('click')
     expect([ws.time_scale, ws.zoom_factor]).toEqual(['month', 1.2])
     await buttons[0]!.trigger('click')
@@ -291,5 +363,17 @@ describe('ScaleControls', () => {
     expect(buttons[0]!.classes()).toContain('el-button--primary')
     expect(localStorage.getItem('gantt_zoom_day')).toBe('2.5')
     expect(localStorage.length).toBe(1)
+  })
+
+  it('asks the chart for today, and to fit the ticked tasks', async () => {
+    const ws = create_workspace({ project_id: '1', client: fake_service().client })
+    const wrapper = mount(ScaleControls, {
+      global: { provide: { [CHART_VIEW_KEY as symbol]: ws } },
+    })
+    await wrapper.find('.show-today').trigger('click')
+    expect(ws.chart_request).toMatchObject({ kind: 'today' })
+    ws.selected_task_ids = [3, 1]
+    await wrapper.find('.fit-view').trigger('click')
+    expect(ws.chart_request).toMatchObject({ kind: 'fit', ids: [3, 1] })
   })
 })

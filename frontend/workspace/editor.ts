@@ -8,6 +8,7 @@ import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import { ordinal_label } from './ordinals'
+import { created_id } from './selection'
 import { blank_task_form, type TaskForm, type Workspace } from './state'
 import { DEFAULT_TASK_COLOUR } from '@tasks/urgency'
 
@@ -148,6 +149,8 @@ export function use_task_editor(ws: Workspace) {
       notify_success(editing !== null ? '已更新' : '已添加')
       ws.editor_visible = false
       ws.editing_task_id = null
+      const id = editing ?? created_id(outcome.data)
+      if (id !== null) ws.show_task(id)
       void ws.reload_tasks()
     } finally {
       busy.saving = false

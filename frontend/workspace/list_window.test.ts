@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest'
-import { list_window, row_offsets, same_list_window } from './list_window'
+import {
+  list_window,
+  position_top,
+  reveal_top,
+  row_offsets,
+  row_position,
+  same_list_window,
+} from './list_window'
 
 const rows = (count: number, with_assignee = 0) =>
   row_offsets(
@@ -59,5 +66,43 @@ describe('list_window', () => {
     expect(same_list_window(w, list_window(offsets, { top: 65_000, height: 600 }))).toBe(false)
     expect(same_list_window(null, null)).toBe(true)
     expect(same_list_window(w, null)).toBe(false)
+  })
+})
+
+describe('row matching between the list and the chart', () => {
+  // Rows 64, 81, 64 px high: tops 0, 64, 145; 209 in all.
+  const offsets = row_offsets([
+    { assignee_name: null },
+    { assignee_name: '张三' },
+    { assignee_name: null },
+  ])
+
+  it.each([
+    [0, 0],
+    [32, 0.5],
+    [64, 1],
+    [145, 2],
+    [177, 2.5],
+    [209, 3], // the end
+    [500, 3], // beyond the end
+    [-10, 0],
+  ])('scroll top %s is row %s, and back', (top, position) => {
+    expect(row_position(offsets, top)).toBe(position)
+    expect(position_top(offsets, position)).toBe(Math.max(0, Math.min(209, top)))
+  })
+
+  it('maps an empty list to its top', () => {
+    expect(row_position([0], 100)).toBe(0)
+    expect(position_top([0], 3)).toBe(0)
+  })
+
+  it.each([
+    // row, view top, view height → scroll top
+    [1, 0, 200, 0], // in view
+    [2, 0, 200, 9], // its bottom hidden: the least scroll
+    [0, 100, 200, 0], // above the view
+    [1, 0, 50, 64], // taller than the view: its top
+  ])('row %s from view top %s, %s high: scrolls to %s', (row, top, height, expected) => {
+    expect(reveal_top(offsets, row, { top, height })).toBe(expected)
   })
 })

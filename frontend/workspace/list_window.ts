@@ -80,3 +80,36 @@ export function same_list_window(a: ListWindow | null, b: ListWindow | null): bo
   if (a === null || b === null) return a === b
   return a.first === b.first && a.end === b.end && a.before === b.before && a.after === b.after
 }
+
+/**
+ * The row at `y` as a fractional row number: 2.5 is halfway down the third
+ * row. The chart, whose rows are all one height, scrolls to the same row
+ * number, so the two panes show the same rows together.
+ */
+export function row_position(offsets: readonly number[], y: number): number {
+  const count = offsets.length - 1
+  if (count <= 0) return 0
+  const total = offsets[count]!
+  if (y >= total) return count
+  const row = row_at(offsets, Math.max(0, y))
+  const height = offsets[row + 1]! - offsets[row]!
+  return row + Math.min(1, Math.max(0, (y - offsets[row]!) / height))
+}
+
+/** The list's scroll top for a fractional row number: the inverse of `row_position`. */
+export function position_top(offsets: readonly number[], position: number): number {
+  const count = offsets.length - 1
+  if (count <= 0 || position <= 0) return 0
+  if (position >= count) return offsets[count]!
+  const row = Math.floor(position)
+  return offsets[row]! + (position - row) * (offsets[row + 1]! - offsets[row]!)
+}
+
+/** The least scroll of the list that shows a whole row (its top when it does not fit). */
+export function reveal_top(offsets: readonly number[], row: number, view: ListView): number {
+  const top = offsets[row]!
+  const bottom = offsets[row + 1]!
+  if (top < view.top || bottom - top > view.height) return top
+  if (bottom > view.top + view.height) return bottom - view.height
+  return view.top
+}

@@ -41,3 +41,9 @@ export function copy_entries(
       dependencies: [],
     }))
 }
+
+/** The id in the service's answer to a create, when it has one. */
+export function created_id(answer: unknown): number | null {
+  const id = (answer as { id?: unknown } | null)?.id
+  return typeof id === 'number' ? id : null
+}

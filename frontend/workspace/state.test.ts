@@ -69,6 +69,21 @@ describe('workspace state', () => {
     warn.mockRestore()
   })
 
+  it('remembers folding the counters away per project on this machine', () => {
+    localStorage.clear()
+    const ws = create_workspace({ project_id: '4', client: fake_service().client })
+    expect(ws.summary_hidden).toBe(false)
+    ws.toggle_summary()
+    expect(
+      create_workspace({ project_id: '4', client: fake_service().client }).summary_hidden,
+    ).toBe(true)
+    expect(
+      create_workspace({ project_id: '5', client: fake_service().client }).summary_hidden,
+    ).toBe(false)
+    ws.toggle_summary()
+    expect(localStorage.length).toBe(0)
+  })
+
   it('labels ordinals in the whole list and predecessors by ordinal or id', () => {
     const ws = create_workspace({ project_id: '1', client: fake_service().client })
     ws.task_list = [

@@ -6,10 +6,13 @@
 //
 // The page also provides it as the chart's view (@chart/view). Fields the
 // chart may write:
-//   - `start_date` / `end_date` of a record in `task_list` while dragging
-//     (the list, counters and critical path follow at once);
-//   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel; the chart
-//     restores the stored zoom when it is first drawn);
+//   - `drag_preview` while a bar is dragged (only the dragged bar, its arrows
+//     and its list row show it);
+//   - `start_date` / `end_date` of a record in `task_list` when a drag is
+//     released (the list, counters and critical path follow then, once);
+//   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel, "适合窗口";
+//     the chart restores the stored zoom when it is first drawn);
+//   - `chart_request` (emptied once carried out);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
 // A released drag is saved by the task actions, which reload the tasks when
 // the save fails. All other fields belong to the workspace's own components.
@@ -22,6 +25,7 @@ import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
 import type { TimeScale } from '@chart/scale'
+import { chart_request, type ChartRequest, type DragPreview } from '@chart/view'
 import { stored_project_id } from '@frame/session'
 import {
   compare_after_reload,
@@ -115,6 +119,11 @@ function initial_data(project_id: string) {
     resource_role_input: '',
     ticked_baseline_ids: [] as number[],
     ticked_resource_ids: [] as number[],
+    /** The counters are folded away (remembered per project). */
+    summary_hidden: false,
+    drag_preview: null as DragPreview | null,
+    current_task_id: null as number | null,
+    chart_request: null as ChartRequest | null,
     time_scale: 'week' as TimeScale,
     zoom_factor: 1,
     ganttRef: null as HTMLElement | null,
@@ -141,6 +150,17 @@ function path_tasks(list: readonly Task[]): readonly Task[] {
   return toRaw(list)
 }
 
+/** Where the counters' fold is remembered, per project, on this machine. */
+export const summary_hidden_key = (project_id: string) => `gantt_summary_hidden_${project_id}`
+
+function read_summary_hidden(project_id: string): boolean {
+  try {
+    return localStorage.getItem(summary_hidden_key(project_id)) === '1'
+  } catch {
+    return false
+  }
+}
+
 export interface WorkspaceOptions {
   /** The open project's id as stored; read from the session when omitted. */
   project_id?: string
@@ -151,6 +171,7 @@ export interface WorkspaceOptions {
 export function create_workspace(options: WorkspaceOptions = {}) {
   const client = options.client ?? api
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
+  data.summary_hidden = read_summary_hidden(data.current_project_id)
 
   // Names are lower-cased once per list (or name change), not per keystroke;
   // and while the same records pass, the shown list stays the same array, so
@@ -202,6 +223,27 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     return Promise.all([reload_tasks(), reload_resources(), reload_baselines()])
   }
 
+  /** Shows or hides the counters and remembers the choice for this project. */
+  function toggle_summary(): void {
+    data.summary_hidden = !data.summary_hidden
+    const key = summary_hidden_key(data.current_project_id)
+    try {
+      if (data.summary_hidden) localStorage.setItem(key, '1')
+      else localStorage.removeItem(key)
+    } catch {
+      // A store that refuses writes only costs the memory of the choice.
+    }
+  }
+
+  /**
+   * Makes a task the current row and scrolls the list and the chart to it,
+   * once it is shown (a created task after the reload that brings it).
+   */
+  function show_task(id: number): void {
+    data.current_task_id = id
+    data.chart_request = chart_request({ kind: 'reveal', id })
+  }
+
   return reactive({
     ...toRefs(data),
     client,
@@ -214,6 +256,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_resources,
     reload_baselines,
     reload_all,
+    show_task,
+    toggle_summary,
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
     /** Ordinal (1-based position in `task_list`) of a task id, if loaded. */
     ordinal_of: (id: number): number | undefined => ordinals.value.get(id),

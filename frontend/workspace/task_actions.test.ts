@@ -117,6 +117,30 @@ describe('copy and paste', () => {
   })
 })
 
+describe('a created or pasted task', () => {
+  it.each([
+    ['created in the editor', 'editor', [{ id: 9 }], 9],
+    ['pasted, the first of two copies', 'paste', [{ id: 20 }, { id: 21 }], 20],
+    ['created with an answer without id', 'editor', [{}], null],
+  ] as const)('%s becomes the current row and is revealed', async (_, how, answers, id) => {
+    let n = 0
+    const { ws, actions, editor } = setup({ 'POST /tasks': () => [201, answers[n++]] })
+    if (how === 'editor') {
+      editor.open_new()
+      Object.assign(ws.task_form, { name: 'a', start_date: '2024-05-01', end_date: '2024-05-02' })
+      await editor.save()
+    } else {
+      ws.selected_task_ids = [1, 3]
+      actions.copy_selected()
+      await actions.paste_clipboard()
+    }
+    expect(ws.current_task_id).toBe(id)
+    expect(ws.chart_request).toEqual(
+      id === null ? null : { kind: 'reveal', id, seq: expect.any(Number) },
+    )
+  })
+})
+
 describe('single delete', () => {
   it.each([
     [true, 200, ['已删除'], ['/tasks']],

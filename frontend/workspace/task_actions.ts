@@ -12,7 +12,7 @@ import type { Task } from '@frame/api/types'
 import type { Reschedule } from '@chart/gestures'
 import { delete_in_turn } from './batch'
 import { confirm_action } from './confirm'
-import { copy_entries, select_all_tick } from './selection'
+import { copy_entries, created_id, select_all_tick } from './selection'
 import type { Workspace } from './state'
 
 export const DRAG_FAILED = '拖拽更新失败'
@@ -66,6 +66,7 @@ export function use_task_actions(ws: Workspace) {
     if (entries.length === 0) return
     await pasting.run(async () => {
       const project_id = Number(ws.current_project_id)
+      let first: number | null = null
       for (const entry of entries) {
         const outcome = await attempt(
           task_requests.create(ws.client, {
@@ -76,8 +77,11 @@ export function use_task_actions(ws: Workspace) {
           '粘贴失败',
         )
         if (!outcome.ok) return
+        first ??= created_id(outcome.data)
       }
       notify_success(`已粘贴 ${entries.length} 个任务`)
+      // The first copy becomes the current row once the reload shows it.
+      if (first !== null) ws.show_task(first)
       void ws.reload_tasks()
     })
   }

@@ -1,8 +1,11 @@
 // Timing page for the chart: a workspace with a large project, the chart
-// alone in a 1200 × 760 area, fed by the workspace as the task page feeds it.
-// The driver in bench/ calls `window.chart_bench`.
+// alone in a 1200 × 760 area, fed by the workspace as the task page feeds it;
+// with `?page=tasks` the whole task page (counters, filters, list and chart)
+// in 1400 × 900 instead. The driver in bench/ calls `window.chart_bench`.
 
 import { createApp, defineComponent, h, nextTick } from 'vue'
+import { provideGlobalConfig } from 'element-plus'
+import zhCn from 'element-plus/es/locale/lang/zh-cn.mjs'
 import 'element-plus/dist/index.css'
 import { big_project } from '@chart/bench/data'
 import GanttChart from '@chart/GanttChart.vue'
@@ -11,23 +14,36 @@ import { CHART_VIEW_KEY } from '@chart/view'
 import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import { use_task_actions } from '../task_actions'
+import Tasks from '../Tasks.vue'
 import { painted, round } from './painted'
 
-const ws = create_workspace({ project_id: '1', client: fake_service().client })
+const whole_page = new URLSearchParams(location.search).get('page') === 'tasks'
+// The page's own loads answer with what is shown, so they change nothing.
+const { client } = fake_service({
+  'GET /tasks': () => [200, ws.task_list],
+  'GET /resources': () => [200, []],
+  'GET /baselines': () => [200, []],
+  'PUT /tasks/:id': () => [200, {}],
+})
+const ws = create_workspace({ project_id: '1', client })
 const actions = use_task_actions(ws)
 
+// The chart alone, or the whole task page around it.
 const Shell = defineComponent({
   setup() {
     return () =>
-      h('div', { style: 'width:1200px;height:760px;display:flex' }, [
-        h('div', { class: 'gantt-wrapper', style: 'flex:1;min-width:0;height:100%' }, [
-          h(GanttChart, { onReschedule: actions.reschedule }),
-        ]),
-      ])
+      whole_page
+        ? h('div', { style: 'width:1400px;height:900px' }, [h(Tasks, { workspace: ws })])
+        : h('div', { style: 'width:1200px;height:760px;display:flex' }, [
+            h('div', { class: 'gantt-wrapper', style: 'flex:1;min-width:0;height:100%' }, [
+              h(GanttChart, { onReschedule: actions.reschedule }),
+            ]),
+          ])
   },
 })
 const app = createApp(Shell)
 app.provide(CHART_VIEW_KEY, ws)
+provideGlobalConfig({ locale: zhCn }, app, true)
 app.mount('#app')
 
 /** Empties the chart, then times handing it a project until the frame is drawn. */

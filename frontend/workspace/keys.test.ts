@@ -1,0 +1,102 @@
+import { describe, expect, it, vi } from 'vitest'
+import {
+  create_key_handler,
+  extend_selection,
+  key_action,
+  step_current,
+  type KeyHost,
+} from './keys'
+
+describe('key_action', () => {
+  it.each([
+    // key, ctrl, shift, alt → action
+    ['ArrowDown', false, false, false, 'down'],
+    ['ArrowUp', false, true, false, 'extend_up'],
+    [' ', false, false, false, 'tick'],
+    ['Enter', false, false, false, 'open'],
+    ['Delete', false, false, false, 'delete'],
+    ['c', true, false, false, 'copy'],
+    ['V', true, false, false, 'paste'], // Caps Lock
+    ['a', true, false, false, 'select_all'],
+    ['Escape', false, false, false, 'clear'],
+    ['c', false, false, false, null], // a plain letter is typing
+    ['Delete', false, true, false, null], // other modifiers: nothing
+    ['ArrowDown', false, false, true, null],
+    ['Backspace', false, false, false, null],
+  ])('%j ctrl %s shift %s alt %s → %s', (key, ctrl, shift, alt, action) => {
+    expect(key_action({ key, ctrl, shift, alt })).toBe(action)
+  })
+})
+
+describe('step_current', () => {
+  it.each([
+    [[1, 2, 3], 2, 1, 3],
+    [[1, 2, 3], 2, -1, 1],
+    [[1, 2, 3], 3, 1, 3], // the ends hold
+    [[1, 2, 3], 1, -1, 1],
+    [[1, 2, 3], null, 1, 1], // none yet: down starts at the top…
+    [[1, 2, 3], null, -1, 3], // …up at the bottom
+    [[1, 2, 3], 9, 1, 1], // a hidden current row counts as none
+    [[], 1, 1, null],
+  ] as const)('rows %j, current %s, step %s → %s', (shown, current, step, next) => {
+    expect(step_current(shown, current, step)).toBe(next)
+  })
+
+  it('extending ticks the row left and the row reached, once each', () => {
+    expect(extend_selection([5], 1, 2)).toEqual([5, 1, 2])
+    expect(extend_selection([2, 1], 1, 2)).toEqual([2, 1])
+    expect(extend_selection([], null, 1)).toEqual([1])
+  })
+})
+
+describe('create_key_handler', () => {
+  function host(elsewhere = false) {
+    let current: number | null = 1
+    let selected: number[] = []
+    const h = {
+      shown: () => [1, 2, 3],
+      current: () => current,
+      set_current: vi.fn((id: number | null) => void (current = id)),
+      selected: () => selected,
+      set_selected: vi.fn((ids: number[]) => void (selected = ids)),
+      tick: vi.fn(),
+      open: vi.fn(),
+      remove: vi.fn(),
+      copy: vi.fn(),
+      paste: vi.fn(),
+      select_all: vi.fn(),
+      clear: vi.fn(),
+      elsewhere: () => elsewhere,
+    }
+    return h satisfies KeyHost
+  }
+  const press = (key: string, init: KeyboardEventInit = {}) =>
+    new KeyboardEvent('keydown', { key, cancelable: true, ...init })
+
+  it('walks, extends, ticks and opens the current row, consuming the keys it uses', () => {
+    const h = host()
+    const handle = create_key_handler(h)
+    const down = press('ArrowDown')
+    handle(down)
+    expect(down.defaultPrevented).toBe(true)
+    handle(press('ArrowDown', { shiftKey: true }))
+    expect(h.set_current.mock.calls.map((c) => c[0])).toEqual([2, 3])
+    expect(h.set_selected).toHaveBeenLastCalledWith([2, 3])
+    handle(press(' '))
+    handle(press('Enter'))
+    expect([h.tick.mock.calls, h.open.mock.calls]).toEqual([[[3]], [[3]]])
+    handle(press('c', { metaKey: true }))
+    expect(h.copy).toHaveBeenCalled()
+    const typing = press('x')
+    handle(typing)
+    expect(typing.defaultPrevented).toBe(false)
+  })
+
+  it('leaves keys to fields and dialogs', () => {
+    const h = host(true)
+    const del = press('Delete')
+    create_key_handler(h)(del)
+    expect(h.remove).not.toHaveBeenCalled()
+    expect(del.defaultPrevented).toBe(false)
+  })
+})

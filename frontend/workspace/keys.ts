@@ -1,0 +1,164 @@
+// Keyboard rules of the task list: which key does what, and how the current
+// row and the selection move. Pure; the listening lives in use_workspace_keys.
+
+export type KeyAction =
+  | 'up'
+  | 'down'
+  | 'extend_up'
+  | 'extend_down'
+  | 'tick'
+  | 'open'
+  | 'delete'
+  | 'copy'
+  | 'paste'
+  | 'select_all'
+  | 'clear'
+
+export interface KeyPress {
+  key: string
+  /** Ctrl, or ⌘ on a Mac keyboard. */
+  ctrl: boolean
+  shift: boolean
+  alt: boolean
+}
+
+interface KeyRule {
+  key: string
+  ctrl: boolean
+  shift: boolean
+  action: KeyAction
+}
+
+const rule = (key: string, action: KeyAction, mods: { ctrl?: boolean; shift?: boolean } = {}) => ({
+  key,
+  ctrl: mods.ctrl ?? false,
+  shift: mods.shift ?? false,
+  action,
+})
+
+/** Each key with its modifiers; a key pressed with other modifiers does nothing. */
+export const KEY_TABLE: readonly KeyRule[] = [
+  rule('ArrowUp', 'up'),
+  rule('ArrowDown', 'down'),
+  rule('ArrowUp', 'extend_up', { shift: true }),
+  rule('ArrowDown', 'extend_down', { shift: true }),
+  rule(' ', 'tick'),
+  rule('Enter', 'open'),
+  rule('Delete', 'delete'),
+  rule('c', 'copy', { ctrl: true }),
+  rule('v', 'paste', { ctrl: true }),
+  rule('a', 'select_all', { ctrl: true }),
+  rule('Escape', 'clear'),
+]
+
+export function key_action(press: KeyPress): KeyAction | null {
+  if (press.alt) return null
+  // Letters count whatever the case (Caps Lock, Shift held with Ctrl).
+  const key = press.key.length === 1 ? press.key.toLowerCase() : press.key
+  const found = KEY_TABLE.find(
+    (r) => r.key === key && r.ctrl === press.ctrl && r.shift === press.shift,
+  )
+  return found?.action ?? null
+}
+
+/**
+ * The current row after a step up (−1) or down (+1) through the shown rows:
+ * with no current row (or one that is not shown) the first row for a step
+ * down and the last for a step up; the ends hold.
+ */
+export function step_current(
+  shown: readonly number[],
+  current: number | null,
+  step: -1 | 1,
+): number | null {
+  if (shown.length === 0) return null
+  const at = current === null ? -1 : shown.indexOf(current)
+  if (at < 0) return step > 0 ? shown[0]! : shown.at(-1)!
+  return shown[Math.max(0, Math.min(shown.length - 1, at + step))]!
+}
+
+/**
+ * Shift with an arrow: the row left and the row reached are both ticked,
+ * appended in that order when not ticked yet.
+ */
+export function extend_selection(
+  selected: readonly number[],
+  from: number | null,
+  to: number | null,
+): number[] {
+  const out = [...selected]
+  for (const id of [from, to]) if (id !== null && !out.includes(id)) out.push(id)
+  return out
+}
+
+/** What the key handler works on; the page supplies it. */
+export interface KeyHost {
+  /** Ids of the shown rows, in order. */
+  shown(): readonly number[]
+  current(): number | null
+  set_current(id: number | null): void
+  selected(): readonly number[]
+  set_selected(ids: number[]): void
+  /** Toggles one row's tick. */
+  tick(id: number): void
+  open(id: number): void
+  /** Deletes the ticked tasks, else the current one, after confirmation. */
+  remove(): void
+  copy(): void
+  paste(): void
+  select_all(): void
+  clear(): void
+  /** Whether a field or a dialog has the keys now, so the list leaves them alone. */
+  elsewhere(event: KeyboardEvent): boolean
+}
+
+/** The page's keydown listener: one rule of the table per key, or nothing. */
+export function create_key_handler(host: KeyHost): (event: KeyboardEvent) => void {
+  return (event) => {
+    if (event.defaultPrevented || host.elsewhere(event)) return
+    const action = key_action({
+      key: event.key,
+      ctrl: event.ctrlKey || event.metaKey,
+      shift: event.shiftKey,
+      alt: event.altKey,
+    })
+    if (!action) return
+    event.preventDefault()
+    const current = host.current()
+    switch (action) {
+      case 'up':
+      case 'down':
+      case 'extend_up':
+      case 'extend_down': {
+        const step = action === 'up' || action === 'extend_up' ? -1 : 1
+        const next = step_current(host.shown(), current, step)
+        if (action.startsWith('extend')) {
+          host.set_selected(extend_selection(host.selected(), current, next))
+        }
+        host.set_current(next)
+        break
+      }
+      case 'tick':
+        if (current !== null) host.tick(current)
+        break
+      case 'open':
+        if (current !== null) host.open(current)
+        break
+      case 'delete':
+        host.remove()
+        break
+      case 'copy':
+        host.copy()
+        break
+      case 'paste':
+        host.paste()
+        break
+      case 'select_all':
+        host.select_all()
+        break
+      case 'clear':
+        host.clear()
+        break
+    }
+  }
+}
