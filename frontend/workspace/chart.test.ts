@@ -5,7 +5,6 @@ import { mount, flushPromises } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import GanttChart from '@chart/GanttChart.vue'
 import ScaleControls from '@chart/ScaleControls.vue'
-import { print_copy } from '@chart/output/print_copy'
 import { CHART_VIEW_KEY, chart_request } from '@chart/view'
 import { create_workspace } from './state'
 import { fake_service, make_task } from './fixtures'
@@ -295,7 +294,7 @@ describe('GanttChart with many rows', () => {
     delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight
   })
 
-  it('draws the rows, arrows and header cells near the view, and prints them all', async () => {
+  it('draws the rows, arrows and header cells near the view', async () => {
     Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: 1200, configurable: true })
     Object.defineProperty(HTMLElement.prototype, 'clientHeight', { value: 760, configurable: true })
     const { ws, wrapper } = setup()
@@ -329,14 +328,6 @@ describe('GanttChart with many rows', () => {
 
     // Week scale, 36 px columns: the cells of the first 1,536 px.
     expect(wrapper.findAll('.gantt-header-cell')).toHaveLength(43)
-
-    const copy = print_copy(ws.ganttRef!)
-    expect(copy.querySelectorAll('.gantt-header-cell')).toHaveLength(2 + 302 + 5)
-    expect(copy.querySelectorAll('.gantt-row')).toHaveLength(300)
-    expect(copy.querySelectorAll('.gantt-row .bar-label')[299]!.textContent).toBe('T300')
-    expect(copy.querySelectorAll('path.dep-arrow')).toHaveLength(299)
-    expect(copy.querySelector<HTMLElement>('.gantt-rows')!.style.paddingBottom).toBe('')
-    expect(wrapper.findAll('.gantt-row')).toHaveLength(25)
   })
 })
 

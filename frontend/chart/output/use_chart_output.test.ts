@@ -1,6 +1,19 @@
 import { describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
+import type { PrintTask } from './print_pages'
+import { plan_print } from './print_plan'
+import { default_print_settings } from './print_settings'
 import { use_chart_output, type OutputDeps, type OutputState } from './use_chart_output'
+
+const TASK: PrintTask = {
+  id: 1,
+  name: '需求调研',
+  start_date: '2024-03-04',
+  end_date: '2024-03-08',
+  progress: 40,
+  status: 'in_progress',
+  color: null,
+}
 
 // 2024-03-05 07:30 in UTC+8 is still 2024-03-04 in UTC.
 const NOW = new Date('2024-03-04T23:30:00Z')
@@ -120,18 +133,30 @@ describe('PNG and PDF export', () => {
 })
 
 describe('print', () => {
-  it('writes the print document with the copied chart and reports at once', () => {
-    const container = attached()
-    container.innerHTML =
-      '<div class="gantt-row" style="height: 50px;"><div class="gantt-bar">A</div></div>'
-    const { state, deps, output } = setup({}, container)
-    output.print_chart()
+  const plan = () =>
+    plan_print(default_print_settings(), {
+      all: [TASK],
+      filtered: [TASK],
+      selected_ids: [],
+      screen_scale: 'week',
+      screen_zoom: 1,
+      visible_days: null,
+    })
+  const context = {
+    today: 0,
+    is_critical: () => false,
+    ghost_of: () => undefined,
+    arrows: false,
+  }
+
+  it('writes the paged document with the project name and reports at once', () => {
+    const { state, deps, output } = setup()
+    output.print_pages(plan(), context)
 
     const html = vi.mocked(deps.open_print).mock.calls[0]![0]
     expect(html).toContain('<title>甘特图打印 - 网站改版</title>')
     expect(html).toContain('<p class="subtitle">打印时间: ')
-    expect(html).toContain('<div class="gantt-bar">A</div>')
-    expect(html).toContain('position: static')
+    expect(html).toContain('需求调研')
     expect(deps.success).toHaveBeenCalledWith('打印窗口已打开')
     expect(state.exporting).toBe(false)
   })
@@ -141,7 +166,7 @@ describe('print', () => {
     ['a removed', document.createElement('div')],
   ])('with %s chart container warns "甘特图未加载" and opens no frame', (_what, container) => {
     const { deps, output } = setup({}, container)
-    output.print_chart()
+    output.print_pages(plan(), context)
     expect(deps.warning).toHaveBeenCalledWith('甘特图未加载')
     expect(deps.open_print).not.toHaveBeenCalled()
   })
@@ -152,7 +177,7 @@ describe('print', () => {
         throw new Error('no frame')
       },
     })
-    expect(() => output.print_chart()).toThrow('no frame')
+    expect(() => output.print_pages(plan(), context)).toThrow('no frame')
     expect(deps.success).not.toHaveBeenCalled()
   })
 })

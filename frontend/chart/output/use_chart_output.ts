@@ -1,13 +1,11 @@
 // The toolbar's chart outputs: PNG and PDF files of the chart's visible area,
-// and printouts through an invisible frame: the paged one of a page setup,
-// and the whole chart zoomed to one page's width.
+// and the paged printout of a page setup, through an invisible frame.
 
 import { PROJECT_NAME_KEY, read_key } from '@frame/session'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import { pdf_file_name, png_file_name } from './file_names'
 import { pdf_page } from './pdf_page'
-import { fit_to_page_width, print_copy } from './print_copy'
-import { build_print_document, format_print_time } from './print_template'
+import { format_print_time } from './print_template'
 import { build_paged_document, type PageContext, type PrintTask } from './print_pages'
 import type { PrintPlan } from './print_plan'
 import * as io from './output_io'
@@ -95,21 +93,6 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
     })
   }
 
-  function print_chart(): void {
-    const element = chart_container(state)
-    if (!element) {
-      deps.warning('甘特图未加载')
-      return
-    }
-    const html = build_print_document({
-      project_name: deps.project_name(),
-      print_time: format_print_time(deps.now()),
-      chart_markup: fit_to_page_width(print_copy(element)),
-    })
-    deps.open_print(html)
-    deps.success('打印窗口已打开')
-  }
-
   /** Whether there is a chart to print; warns where there is none. */
   function can_print(): boolean {
     if (chart_container(state)) return true
@@ -132,5 +115,5 @@ export function use_chart_output(state: OutputState, overrides: Partial<OutputDe
     deps.success('打印窗口已打开')
   }
 
-  return { export_png, export_pdf, print_chart, can_print, print_pages }
+  return { export_png, export_pdf, can_print, print_pages }
 }
