@@ -112,6 +112,7 @@ function initial_data(project_id: string) {
     baseline_save_visible: false,
     baseline_list_visible: false,
     resource_dialog_visible: false,
+    calendar_dialog_visible: false,
     exporting: false,
     print_setup_visible: false,
     baseline_name_input: '',
