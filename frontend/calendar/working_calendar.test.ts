@@ -6,10 +6,12 @@ import {
   add_working_days,
   day_number,
   day_text,
+  is_every_day,
   is_working,
   make_calendar,
   snap_end,
   snap_start,
+  stored_calendar,
   weekday,
   working_days,
   type WorkingCalendar,
@@ -104,5 +106,31 @@ describe('day numbers', () => {
       expect(working_days(EVERY_DAY, d, d + 40)).toBe(41)
       expect(snap_start(EVERY_DAY, d)).toBe(d)
     }
+  })
+})
+
+describe("the service's calendar", () => {
+  it.each([
+    [[1, 2, 3, 4, 5, 6, 7], [], true],
+    [[1, 2, 3, 4, 5, 6, 7], [{ date: '2026-10-10', working: true }], true],
+    [[1, 2, 3, 4, 5, 6, 7], [{ date: '2026-10-01', working: false }], false],
+    [[1, 2, 3, 4, 5], [], false],
+  ])('weekdays %j with %j is every day: %s', (working_weekdays, exceptions, every_day) => {
+    expect(is_every_day(stored_calendar({ working_weekdays, exceptions }))).toBe(every_day)
+  })
+
+  it('reads weekdays 1–7 from Monday and its dated exceptions', () => {
+    const calendar = stored_calendar({
+      working_weekdays: [1, 2, 3, 4, 5],
+      exceptions: [
+        { date: '2026-10-01', working: false },
+        { date: '2026-10-10', working: true },
+      ],
+    })
+    expect(
+      ['2026-09-30', '2026-10-01', '2026-10-03', '2026-10-10'].map((d) =>
+        is_working(calendar, day_number(d)!),
+      ),
+    ).toEqual([true, false, false, true])
   })
 })

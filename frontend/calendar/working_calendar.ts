@@ -128,3 +128,25 @@ function days_in_month(year: number, month: number): number {
   if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28
   return [4, 6, 9, 11].includes(month) ? 30 : 31
 }
+
+/**
+ * The calendar of the service's answer: weekdays 1 (Monday) to 7 (Sunday)
+ * and dated exceptions. Days that do not read as dates are passed over.
+ */
+export function stored_calendar(stored: {
+  working_weekdays: readonly number[]
+  exceptions: readonly { date: string; working: boolean }[]
+}): WorkingCalendar {
+  const working_weekdays =
+    stored.working_weekdays.reduce((mask, w) => mask | (1 << (w - 1)), 0) & 0x7f
+  const exceptions = new Map<number, boolean>()
+  for (const e of stored.exceptions) {
+    const day = day_number(e.date)
+    if (day !== null) exceptions.set(day, e.working)
+  }
+  return working_weekdays === 0 ? EVERY_DAY : { working_weekdays, exceptions }
+}
+
+/** Whether every day is worked: nothing to shade, nothing to snap. */
+export const is_every_day = (calendar: WorkingCalendar): boolean =>
+  calendar.working_weekdays === 0x7f && [...calendar.exceptions.values()].every((w) => w)

@@ -4,6 +4,7 @@
 // task's dates. It never saves: a released drag is reported through
 // GanttChart's `reschedule` event, and the page decides what becomes of it.
 
+import type { WorkingCalendar } from '@calendar/working_calendar'
 import { inject, type InjectionKey } from 'vue'
 import type { Task } from '@frame/api/types'
 import type { Dates } from './drag'
@@ -47,6 +48,8 @@ export interface ChartView {
   baseline_entry_for(task: Task): GhostEntry | undefined
   /** The hover card's "前置" text of a task's predecessors. */
   predecessor_text(ids: readonly number[] | null | undefined): string
+  /** The project's working calendar: its days off are shaded. */
+  readonly calendar: WorkingCalendar
   time_scale: TimeScale
   zoom_factor: number
   /**

@@ -16,9 +16,13 @@ const STORED = {
 }
 
 async function open(routes: Parameters<typeof fake_service>[0] = {}) {
+  let stored: object = STORED
   const service = fake_service({
-    'GET /projects/7/calendar': () => [200, STORED],
-    'PUT /projects/7/calendar': (config) => [200, { project_id: 7, ...JSON.parse(config.data) }],
+    'GET /projects/7/calendar': () => [200, stored],
+    'PUT /projects/7/calendar': (config) => {
+      stored = { project_id: 7, ...JSON.parse(config.data) }
+      return [200, stored]
+    },
     'POST /calendar/ics': () => [
       200,
       {
@@ -67,7 +71,7 @@ describe('CalendarDialog', () => {
 
     click('.calendar-save')
     await flushPromises()
-    expect(seen.at(-1)).toEqual({
+    expect(seen.find((r) => r.method === 'PUT')).toEqual({
       method: 'PUT',
       url: '/projects/7/calendar',
       body: {
@@ -80,6 +84,9 @@ describe('CalendarDialog', () => {
       },
     })
     expect(ws.calendar_dialog_visible).toBe(false)
+    // The chart's calendar follows what was saved.
+    expect(ws.calendar.working_weekdays).toBe(0b11111)
+    expect([...ws.calendar.exceptions.keys()]).toHaveLength(3)
   })
 
   it('keeps the dialog open with the service message when saving fails', async () => {

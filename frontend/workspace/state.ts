@@ -21,6 +21,7 @@ import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vu
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
 import * as baseline_requests from '@frame/api/baselines'
+import * as calendar_requests from '@frame/api/calendar'
 import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
@@ -38,6 +39,7 @@ import {
 } from './baselines'
 import { compute_critical_path } from './critical_path'
 import { today_day } from '@calendar/days'
+import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/working_calendar'
 import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
@@ -123,6 +125,8 @@ function initial_data(project_id: string) {
     /** The counters are folded away (remembered per project). */
     summary_hidden: false,
     drag_preview: null as DragPreview | null,
+    /** The project's working calendar; every day until it is loaded. */
+    calendar: EVERY_DAY as WorkingCalendar,
     current_task_id: null as number | null,
     chart_request: null as ChartRequest | null,
     time_scale: 'week' as TimeScale,
@@ -219,9 +223,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     data.compare_baseline_id = compare_after_reload(data.baseline_list, data.compare_baseline_id)
   }
 
-  /** Starts the three loads together, none waiting for another. */
+  /** Loads the working calendar; a failure keeps the one there is. */
+  async function reload_calendar(): Promise<void> {
+    const outcome = await attempt(calendar_requests.get(client, data.current_project_id))
+    if (outcome.ok) data.calendar = stored_calendar(outcome.data)
+  }
+
+  /** Starts the loads together, none waiting for another. */
   function reload_all(): Promise<unknown> {
-    return Promise.all([reload_tasks(), reload_resources(), reload_baselines()])
+    return Promise.all([reload_tasks(), reload_resources(), reload_baselines(), reload_calendar()])
   }
 
   /** Shows or hides the counters and remembers the choice for this project. */
@@ -256,6 +266,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_tasks,
     reload_resources,
     reload_baselines,
+    reload_calendar,
     reload_all,
     show_task,
     toggle_summary,
