@@ -1,8 +1,8 @@
 // The Gantt chart in Chromium against the real service: moving and resizing
 // bars by mouse (saved, kept after a reload), a click that moves nothing,
 // milestones that do not move, a failed save that puts the dates back,
-// dependency arrows that follow a drag, baseline ghosts, and a look at the
-// chart in each scale.
+// dependency arrows that follow a drag, baseline ghosts, the working
+// calendar's days off, and a look at the chart in each scale.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { mkdir } from 'node:fs/promises'
 import { join } from 'node:path'
@@ -198,6 +198,26 @@ describe('the chart', () => {
       '基线一: 2025-03-10 → 2025-03-12',
     )
     await page.locator('.gantt-container').screenshot({ path: await artifact('chart-ghosts') })
+  })
+
+  it('shades the weekends once "📅 工作日历" is set to Monday to Friday, and keeps the calendar', async () => {
+    await page.getByRole('button', { name: '📆 周' }).click()
+    await expect.poll(() => page.locator('.non-working-day').count()).toBe(0)
+    await page.getByRole('button', { name: '📅 工作日历' }).click()
+    const dialog = page.getByRole('dialog', { name: '📅 工作日历' })
+    await dialog.getByText('周一至周五').click()
+    await dialog.screenshot({ path: await artifact('calendar-dialog') })
+    await dialog.getByRole('button', { name: '保存' }).click()
+    await toast('工作日历已保存').waitFor()
+    await expect.poll(() => page.locator('.non-working-day').count()).toBeGreaterThan(0)
+    await page.locator('.main-content').screenshot({ path: await artifact('chart-calendar') })
+
+    const stored = (await api_call(token, 'GET', `/projects/${project_id}/calendar`)) as {
+      working_weekdays: number[]
+    }
+    expect(stored.working_weekdays).toEqual([1, 2, 3, 4, 5])
+    await open_chart()
+    await expect.poll(() => page.locator('.non-working-day').count()).toBeGreaterThan(0)
   })
 
   it.each([
