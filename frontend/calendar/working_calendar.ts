@@ -4,6 +4,8 @@
 // the same rules for scheduling. Pure integer arithmetic: no Date, no time
 // zone, so a day is the same day everywhere.
 
+import { format_day, parse_day } from './days'
+
 /** Weekday of a day number, 0 = Monday … 6 = Sunday (1970-01-01 was a Thursday). */
 export function weekday(day: number): number {
   return (((day + 3) % 7) + 7) % 7
@@ -85,49 +87,17 @@ function popcount(mask: number): number {
   return count
 }
 
-/** Day number of a real calendar date written YYYY-MM-DD, or null. */
+/**
+ * Day number of a real calendar date written YYYY-MM-DD, or null: the day
+ * module's reading, with the service's range of years (0001 to 9999).
+ */
 export function day_number(text: string): number | null {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text)
-  if (!match) return null
-  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])]
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
-    return null
-  }
-  // Counted by 400-year eras from 0000-03-01, so that February ends a year.
-  const y = month <= 2 ? year - 1 : year
-  const era = Math.floor(y / 400)
-  const year_of_era = y - era * 400
-  const day_of_year = Math.floor((153 * (month > 2 ? month - 3 : month + 9) + 2) / 5) + day - 1
-  const day_of_era =
-    year_of_era * 365 + Math.floor(year_of_era / 4) - Math.floor(year_of_era / 100) + day_of_year
-  return era * 146097 + day_of_era - 719468
+  const day = parse_day(text)
+  return Number.isNaN(day) || text < '0001' ? null : day
 }
 
 /** YYYY-MM-DD of a day number. */
-export function day_text(day: number): string {
-  const z = day + 719468
-  const era = Math.floor(z / 146097)
-  const day_of_era = z - era * 146097
-  const year_of_era = Math.floor(
-    (day_of_era -
-      Math.floor(day_of_era / 1460) +
-      Math.floor(day_of_era / 36524) -
-      Math.floor(day_of_era / 146096)) /
-      365,
-  )
-  const day_of_year =
-    day_of_era - (365 * year_of_era + Math.floor(year_of_era / 4) - Math.floor(year_of_era / 100))
-  const mp = Math.floor((5 * day_of_year + 2) / 153)
-  const d = day_of_year - Math.floor((153 * mp + 2) / 5) + 1
-  const m = mp < 10 ? mp + 3 : mp - 9
-  const y = year_of_era + era * 400 + (m <= 2 ? 1 : 0)
-  return `${String(y).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`
-}
-
-function days_in_month(year: number, month: number): number {
-  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28
-  return [4, 6, 9, 11].includes(month) ? 30 : 31
-}
+export const day_text = format_day
 
 /**
  * The calendar of the service's answer: weekdays 1 (Monday) to 7 (Sunday)
