@@ -113,6 +113,7 @@ describe('the task table', () => {
     await expect
       .poll(() => end.locator('.cell-error').textContent())
       .toBe('结束日期不能早于开始日期')
+    await screenshot(page, 'table-refused')
     await field.press('Escape')
     await expect.poll(() => field.count()).toBe(0)
 
@@ -126,12 +127,26 @@ describe('the task table', () => {
     await expect.poll(() => name.locator('.grid-name').textContent()).toBe('验收评审')
   })
 
-  it('is still the table after a reload, with the saved name', async () => {
+  it('keeps the view, the hidden columns and the width after a reload', async () => {
+    await page.locator('.column-menu').click()
+    await page.locator('.choose-duration').click()
+    await expect.poll(() => page.locator('.grid-head-cell.col-duration').count()).toBe(0)
+    await page.keyboard.press('Escape')
+    const divider = (await page.locator('.pane-divider').boundingBox())!
+    const before = (await page.locator('.task-panel').boundingBox())!.width
+    await page.mouse.move(divider.x + 3, divider.y + 200)
+    await page.mouse.down()
+    await page.mouse.move(divider.x + 83, divider.y + 200, { steps: 4 })
+    await page.mouse.up()
+    const width = (await page.locator('.task-panel').boundingBox())!.width
+    expect(width).toBeCloseTo(before + 80, 0)
+
     await page.reload()
     await page.locator('.task-count', { hasText: /^40 \/ 40$/ }).waitFor()
-    await expect.poll(() => page.locator('.task-item').count()).toBe(0)
-    await page.locator('.grid-row').first().waitFor()
     await page.locator('.grid-name', { hasText: '验收评审' }).waitFor()
+    expect(await page.locator('.task-item').count()).toBe(0)
+    expect(await page.locator('.grid-head-cell.col-duration').count()).toBe(0)
+    expect((await page.locator('.task-panel').boundingBox())!.width).toBeCloseTo(width, 0)
     await expect_aligned()
   })
 })

@@ -38,8 +38,8 @@ const column = (
 })
 
 export const COLUMNS: readonly Column[] = [
-  column('index', '序号', 56, 48, { editable: false }),
-  column('name', '任务名称', 150, 80, { hideable: false }),
+  column('index', '序号', 62, 48, { editable: false }),
+  column('name', '任务名称', 144, 80, { hideable: false }),
   column('start', '开始', 86, 80),
   column('end', '结束', 86, 80),
   column('duration', '工期', 50, 44, { editable: false, align: 'right' }),
