@@ -53,17 +53,30 @@ const top_padding = (w: Wrapper, selector: string) =>
     .attributes('style')
     ?.match(/padding-top: (\d+)px/)?.[1]
 
+// The test DOM's own sizes, put back after a test that sets its own.
+const SIZES = ['clientWidth', 'clientHeight'] as const
+const own_sizes = SIZES.map((key) => Object.getOwnPropertyDescriptor(HTMLElement.prototype, key))
+function size_elements(width: number, height: number): void {
+  Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: width, configurable: true })
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', {
+    value: height,
+    configurable: true,
+  })
+}
+
 beforeEach(() => localStorage.clear())
 afterEach(() => {
   document.body.innerHTML = ''
-  delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth
-  delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight
+  SIZES.forEach((key, i) => {
+    const own = own_sizes[i]
+    if (own) Object.defineProperty(HTMLElement.prototype, key, own)
+    else delete (HTMLElement.prototype as unknown as Record<string, unknown>)[key]
+  })
 })
 
 describe('the task table beside the chart', () => {
   it('draws the rows the chart draws, at its offsets, and scrolls with it', async () => {
-    Object.defineProperty(HTMLElement.prototype, 'clientWidth', { value: 900, configurable: true })
-    Object.defineProperty(HTMLElement.prototype, 'clientHeight', { value: 600, configurable: true })
+    size_elements(900, 600)
     const { ws, wrapper } = setup(400)
     await flushPromises()
     const chart = wrapper.find('.gantt-container').element as HTMLElement
@@ -152,16 +165,20 @@ describe('the task table beside the chart', () => {
     },
   )
 
-  it('opens the card list again, and the table by its remembered choice', async () => {
-    const { ws, wrapper } = setup(3)
+  it('goes back to the cards, which follow their own scroll again; the view is remembered', async () => {
+    const { ws, wrapper } = setup(400)
     await flushPromises()
-    expect(localStorage.getItem('gantt_task_view_1')).toBe('table')
+    const reopened = () => create_workspace({ project_id: '1', client: fake_service().client })
+    expect(reopened().task_view).toBe('table')
     ws.set_task_view('card')
     await nextTick()
+    await nextTick()
     expect(wrapper.find('.task-grid').exists()).toBe(false)
-    expect(wrapper.findAll('.task-item')).toHaveLength(3)
-    expect(create_workspace({ project_id: '1', client: fake_service().client }).task_view).toBe(
-      'card',
-    )
+    const list = wrapper.find('.task-list').element as HTMLElement
+    list.scrollTop = 64 * 200 // row 200 at the top: the block from row 175 is drawn
+    list.dispatchEvent(new Event('scroll'))
+    await nextTick()
+    expect(wrapper.find('.task-item').attributes('data-id')).toBe('176')
+    expect(reopened().task_view).toBe('card')
   })
 })
