@@ -131,6 +131,7 @@ describe('the task table', () => {
     await page.locator('.column-menu').click()
     await page.locator('.choose-duration').click()
     await expect.poll(() => page.locator('.grid-head-cell.col-duration').count()).toBe(0)
+    await screenshot(page, 'table-columns')
     await page.keyboard.press('Escape')
     const divider = (await page.locator('.pane-divider').boundingBox())!
     const before = (await page.locator('.task-panel').boundingBox())!.width

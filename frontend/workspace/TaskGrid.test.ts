@@ -165,6 +165,25 @@ describe('the task table beside the chart', () => {
     },
   )
 
+  it("drags a column's width, within its bounds, and remembers it once released", async () => {
+    const { wrapper } = setup(3)
+    await flushPromises()
+    const handle = wrapper.find('.grid-head-cell.col-name .column-resizer').element
+    const pointer = (type: string, x: number) =>
+      new PointerEvent(type, { clientX: x, bubbles: true, cancelable: true })
+    handle.dispatchEvent(pointer('pointerdown', 100))
+    window.dispatchEvent(pointer('pointermove', 160))
+    await nextTick()
+    const width = () => wrapper.find('.grid-row .col-name').attributes('style')
+    expect(width()).toContain('width: 204px')
+    expect(localStorage.getItem('gantt_task_grid_1')).toBeNull()
+    window.dispatchEvent(pointer('pointermove', -500))
+    window.dispatchEvent(pointer('pointerup', -500))
+    await nextTick()
+    expect(width()).toContain('width: 80px')
+    expect(JSON.parse(localStorage.getItem('gantt_task_grid_1')!).widths.name).toBe(80)
+  })
+
   it('goes back to the cards, which follow their own scroll again; the view is remembered', async () => {
     const { ws, wrapper } = setup(400)
     await flushPromises()
