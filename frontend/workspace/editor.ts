@@ -147,6 +147,7 @@ export function use_task_editor(ws: Workspace) {
       const outcome = await attempt(request, '保存失败')
       if (!outcome.ok) return
       notify_success(editing !== null ? '已更新' : '已添加')
+      ws.take_answer(outcome.data)
       ws.editor_visible = false
       ws.editing_task_id = null
       const id = editing ?? created_id(outcome.data)
