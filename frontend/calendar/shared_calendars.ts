@@ -2,6 +2,8 @@
 // for the interface's tests of rules built on the calendar.
 
 import { readFileSync } from 'node:fs'
+import { dirname, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
 import { day_number, make_calendar, type WorkingCalendar } from './working_calendar'
 
 interface CalendarSpec {
@@ -19,7 +21,10 @@ function day(text: string): number {
 }
 
 const table: { calendars: Record<string, CalendarSpec> } = JSON.parse(
-  readFileSync(new URL('../../testdata/calendar/working_days.json', import.meta.url), 'utf8'),
+  readFileSync(
+    resolve(dirname(fileURLToPath(import.meta.url)), '../../testdata/calendar/working_days.json'),
+    'utf8',
+  ),
 )
 
 /** The table's calendar of that name. */
