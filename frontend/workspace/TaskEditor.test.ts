@@ -15,9 +15,13 @@ async function open_editor(task = make_task(1)) {
   const ws = create_workspace({ project_id: '1', client: fake_service().client })
   ws.calendar = make_calendar([0, 1, 2, 3, 4]) // Monday to Friday
   ws.task_list = [task, make_task(2, { name: '设计' }), make_task(3, { name: '开发' })]
+  // The pickers and the slider are not under test and are slow to draw.
   mount(TaskEditor, {
     attachTo: document.body,
-    global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+    global: {
+      provide: { [WORKSPACE_KEY as symbol]: ws },
+      stubs: { ElDatePicker: true, ElColorPicker: true, ElSlider: true },
+    },
   })
   ws.editing_task_id = task.id
   ws.task_form = form_from_task(task)
@@ -46,5 +50,10 @@ describe('the task editor', () => {
     ws.task_form.end_date = '2024-05-03'
     await nextTick()
     expect(input('.form-duration').value).toBe('1')
+    // Manual scheduling is offered while the project schedules automatically.
+    expect(document.querySelector('.form-manual')).toBeNull()
+    ws.auto_schedule = true
+    await nextTick()
+    expect(document.querySelector('.form-manual')).not.toBeNull()
   })
 })

@@ -7,6 +7,7 @@ import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
+import { links_field, links_for, stored_links } from './link_form'
 import { ordinal_label } from './ordinals'
 import { created_id } from './selection'
 import { blank_task_form, type TaskForm, type Workspace } from './state'
@@ -26,6 +27,24 @@ export function form_from_task(task: Task): TaskForm {
     assignee_id: task.assignee_id ?? null,
     color: task.color || DEFAULT_TASK_COLOUR,
     dependencies: [...(task.dependencies ?? [])],
+    links: stored_links(task),
+    manual: task.manual ?? false,
+  }
+}
+
+/**
+ * The scheduling fields of a save, beside `dependencies`: the links when a
+ * type or lag says more than the predecessors do, and the manual mode when
+ * it changed.
+ */
+export function scheduling_fields(
+  form: Pick<TaskForm, 'dependencies' | 'links' | 'manual'>,
+  stored: Task | undefined,
+): { links?: Task['links']; manual?: boolean } {
+  const links = links_for(form.dependencies, form.links)
+  return {
+    ...links_field(links, stored ? stored_links(stored) : []),
+    ...(form.manual !== (stored?.manual ?? false) ? { manual: form.manual } : {}),
   }
 }
 
@@ -124,6 +143,7 @@ export function use_task_editor(ws: Workspace) {
     busy.saving = true
     try {
       if (!(await resolve_assignee(form))) return
+      const stored = ws.task_list.find((t) => t.id === ws.editing_task_id)
       const fields = {
         name: form.name,
         start_date: form.start_date,
@@ -135,6 +155,7 @@ export function use_task_editor(ws: Workspace) {
         assignee_id: form.assignee_id as number | null,
         color: form.color || null,
         dependencies: [...form.dependencies],
+        ...scheduling_fields(form, stored),
       }
       const editing = ws.editing_task_id
       const request =

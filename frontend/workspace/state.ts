@@ -25,7 +25,7 @@ import * as calendar_requests from '@frame/api/calendar'
 import * as resource_requests from '@frame/api/resources'
 import * as scheduling_requests from '@frame/api/scheduling'
 import * as task_requests from '@frame/api/tasks'
-import type { Resource, Task } from '@frame/api/types'
+import type { Resource, Task, TaskLink } from '@frame/api/types'
 import { notify_success } from '@frame/notify'
 import type { TimeScale } from '@chart/scale'
 import { chart_request, type ChartRequest, type DragPreview } from '@chart/view'
@@ -64,6 +64,10 @@ export interface TaskForm {
   assignee_id: number | string | null
   color: string | null
   dependencies: number[]
+  /** One per predecessor in `dependencies`, with its type and lag. */
+  links: TaskLink[]
+  /** "手动排程": keeps its dates whatever its links say. */
+  manual: boolean
 }
 
 /** A copied task waiting to be pasted: no id, no predecessors. */
@@ -92,6 +96,8 @@ export function blank_task_form(): TaskForm {
     assignee_id: null,
     color: DEFAULT_TASK_COLOUR,
     dependencies: [],
+    links: [],
+    manual: false,
   }
 }
 
