@@ -46,7 +46,7 @@ import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filte
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
 import { answered_task, apply_dates, moved_message, moved_tasks } from './rescheduled'
-import { NO_FACTS, read_facts, type ScheduleFacts } from './schedule_facts'
+import { NO_FACTS, link_key, read_facts, type ScheduleFacts } from './schedule_facts'
 import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
 export type TypeFilter = '' | 'normal' | 'milestone'
@@ -338,6 +338,11 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     show_task,
     toggle_summary,
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
+    link_violated: (predecessor_id: number, successor_id: number): boolean =>
+      data.auto_schedule &&
+      data.schedule_facts.violated.has(link_key(predecessor_id, successor_id)),
+    total_float: (id: number): number | undefined =>
+      data.auto_schedule ? data.schedule_facts.floats.get(id) : undefined,
     /** Ordinal (1-based position in `task_list`) of a task id, if loaded. */
     ordinal_of: (id: number): number | undefined => ordinals.value.get(id),
     /** "#3 需求评审": ordinal in the whole list, then the name. */
