@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { mount } from '@vue/test-utils'
 import TaskHoverCard from '@chart/TaskHoverCard.vue'
-import { create_workspace } from './state'
+import SummaryPanels from './SummaryPanels.vue'
+import { create_workspace, WORKSPACE_KEY } from './state'
 import { fake_service, make_task } from './fixtures'
 
 // Task 2 follows task 1; alone by its dates, the own rule puts both on the path.
@@ -42,6 +43,13 @@ describe('schedule facts in the workspace', () => {
     expect(ws.summary.critical_path).toBe(2)
     expect([1, 2, 3, 4].map((id) => ws.total_float(id))).toEqual([2, 0, -1, undefined])
     expect([ws.link_violated(1, 2), ws.link_violated(2, 1)]).toEqual([true, false])
+    const counters = mount(SummaryPanels, {
+      global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+    })
+    expect(counters.find('.sc-type-violated').text()).toContain('1')
+    ws.auto_schedule = false
+    await counters.vm.$nextTick()
+    expect(counters.find('.sc-type-violated').exists()).toBe(false)
   })
 
   it('otherwise the own rule stands, with no float and nothing violated', async () => {
