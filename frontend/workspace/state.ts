@@ -254,12 +254,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     const own = answered_task(answer)
     const moved = moved_tasks(answer)
     apply_dates(data.task_list, own ? [own, ...moved] : moved)
-    announce_moved(moved.length)
-  }
-
-  /** The toast of a change that moved `count` other tasks. */
-  function announce_moved(count: number): void {
-    const message = moved_message(count)
+    const message = moved_message(moved.length)
     if (message !== null) notify_success(message)
   }
 
@@ -334,7 +329,6 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     refresh_schedule,
     reload_all,
     take_answer,
-    announce_moved,
     show_task,
     toggle_summary,
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
