@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Task workspace timings in Chromium with a large project (2,000 tasks,
 // 3,000 links): the whole page (counters, list and chart) drawn after the
-// task list arrives, and one keystroke in the search box refiltering list and
-// chart. Prints medians against the budgets; exits 1 when one is over.
+// task list arrives, one keystroke in the search box refiltering list and
+// chart, and a frame of scrolling with the card list and with the task table
+// beside the chart (for information, as a ratio of the two). Prints medians against the budgets; exits 1 when one is over.
 // With WORKSPACE_PROFILE=1 the bundle is left unminified and kept, and after
 // the timings a few more arrivals and keystrokes are sampled by the
 // JavaScript profiler, only from the change to the drawn frame: the
@@ -125,6 +126,24 @@ try {
       await page.evaluate(() => window.workspace_bench.settle());
     }
   }
+  // Scrolling a frame at a time, 3 rows a frame, the card list beside the
+  // chart against the table beside it, in turns so that both see the same
+  // host load.
+  const FRAMES = 120;
+  const scrolls = { card: [], table: [] };
+  for (let round = 0; round < 3; round++) {
+    for (const view of ["card", "table"]) {
+      await page.evaluate((v) => window.workspace_bench.show_view(v), view);
+      const c0 = await cpu();
+      const frames = await page.evaluate(
+        (n) => window.workspace_bench.scroll(n, 150),
+        FRAMES,
+      );
+      const spent = (await cpu()) - c0;
+      scrolls[view].push({ frames, cpu: spent / FRAMES });
+    }
+  }
+  await page.evaluate(() => window.workspace_bench.show_view("card"));
   if (PROFILE) {
     await profile_phases(cdp, page, out);
   }
@@ -150,6 +169,27 @@ try {
       null,
     ],
   ];
+  const p90 = (v) => {
+    const s = [...v].sort((a, b) => a - b);
+    return s[Math.min(s.length - 1, Math.floor(s.length * 0.9))];
+  };
+  const scrolled = {};
+  for (const view of ["card", "table"]) {
+    const frames = scrolls[view].flatMap((r) => r.frames);
+    scrolled[view] = {
+      wall: median(frames),
+      p90: p90(frames),
+      cpu: median(scrolls[view].map((r) => r.cpu)),
+    };
+    rows.push([
+      `scroll frame, ${view === "card" ? "cards" : "table"} beside the chart (median of ${frames.length})`,
+      {
+        cpu: Math.round(scrolled[view].cpu * 100) / 100,
+        wall: scrolled[view].wall,
+      },
+      null,
+    ]);
+  }
   console.log(
     `workspace bench: ${TASKS} tasks, ${LINKS} links, Chromium; milliseconds ` +
       `(list rows in the first frame after arrival: ${first_rows[0]}, ${all_rows} once all are drawn)`,
@@ -167,6 +207,11 @@ try {
       `  ${name.padEnd(52)} ${String(value.cpu).padStart(8)} ${String(value.wall).padStart(8)}  ${verdict}`,
     );
   }
+  console.log(
+    `  scroll frame, table / cards: cpu ${(scrolled.table.cpu / scrolled.card.cpu).toFixed(2)}, ` +
+      `wall ${(scrolled.table.wall / scrolled.card.wall).toFixed(2)} ` +
+      `(90th percentile wall: table ${scrolled.table.p90}, cards ${scrolled.card.p90})`,
+  );
   console.log(
     `  (host load average ${loadavg()[0].toFixed(1)}; the budget is checked against the cpu column)`,
   );

@@ -1,8 +1,9 @@
 // The scrolled view of a scrolling element, kept current from its scroll
 // events and size changes: what the drawn windows of the chart and the task
-// list follow. Only the scroll offsets and the client size are read.
+// list follow. Only the scroll offsets and the client size are read. An
+// element drawn later, or drawn again, is followed from then on.
 
-import { onBeforeUnmount, onMounted, shallowRef, type Ref, type ShallowRef } from 'vue'
+import { onBeforeUnmount, shallowRef, watch, type Ref, type ShallowRef } from 'vue'
 import type { View } from './view_window'
 
 export function use_scrolled_view(element: Ref<HTMLElement | null>): ShallowRef<View> {
@@ -12,28 +13,40 @@ export function use_scrolled_view(element: Ref<HTMLElement | null>): ShallowRef<
     if (el) view.value = { ...view.value, top: el.scrollTop, left: el.scrollLeft }
   }
   let resize_observer: ResizeObserver | null = null
+  let followed: HTMLElement | null = null
 
-  onMounted(() => {
-    const el = element.value!
-    view.value = {
-      top: el.scrollTop,
-      left: el.scrollLeft,
-      width: el.clientWidth,
-      height: el.clientHeight,
-    }
-    el.addEventListener('scroll', scrolled, { passive: true })
-    if (typeof ResizeObserver !== 'undefined') {
-      resize_observer = new ResizeObserver(([entry]) => {
-        if (!entry) return
-        const { width, height } = entry.contentRect
-        view.value = { ...view.value, width, height }
-      })
-      resize_observer.observe(el)
-    }
-  })
-  onBeforeUnmount(() => {
+  function release(): void {
     resize_observer?.disconnect()
-    element.value?.removeEventListener('scroll', scrolled)
-  })
+    resize_observer = null
+    followed?.removeEventListener('scroll', scrolled)
+    followed = null
+  }
+
+  watch(
+    element,
+    (el) => {
+      if (el === followed) return
+      release()
+      if (!el) return
+      followed = el
+      view.value = {
+        top: el.scrollTop,
+        left: el.scrollLeft,
+        width: el.clientWidth,
+        height: el.clientHeight,
+      }
+      el.addEventListener('scroll', scrolled, { passive: true })
+      if (typeof ResizeObserver !== 'undefined') {
+        resize_observer = new ResizeObserver(([entry]) => {
+          if (!entry) return
+          const { width, height } = entry.contentRect
+          view.value = { ...view.value, width, height }
+        })
+        resize_observer.observe(el)
+      }
+    },
+    { immediate: true, flush: 'post' },
+  )
+  onBeforeUnmount(release)
   return view
 }

@@ -65,6 +65,8 @@ export interface ChartView {
   readonly selected_task_ids: number[]
   /** The row the keyboard works on, marked in the list and the chart. */
   readonly current_task_id: number | null
+  /** Whether the plain wheel scrolls the chart (Ctrl+wheel zooms then). */
+  readonly wheel_scrolls?: boolean
   /** The latest request to the chart; it empties it once carried out. */
   chart_request: ChartRequest | null
   /** The chart's scrolling container while it is drawn, for the output. */

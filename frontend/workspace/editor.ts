@@ -65,6 +65,8 @@ export function is_form_complete(form: TaskForm): boolean {
   return Boolean(form.name) && Boolean(form.start_date) && Boolean(form.end_date)
 }
 
+export const INCOMPLETE = '请填写完整信息'
+
 export const END_BEFORE_START = '结束日期不能早于开始日期'
 
 /**
@@ -74,6 +76,11 @@ export const END_BEFORE_START = '结束日期不能早于开始日期'
 export function end_date_error(form: Pick<TaskForm, 'start_date' | 'end_date'>): string | null {
   const { start_date, end_date } = form
   return start_date && end_date && end_date < start_date ? END_BEFORE_START : null
+}
+
+/** Why a form cannot be saved, in the editor's words, or null. */
+export function form_error(form: TaskForm): string | null {
+  return is_form_complete(form) ? end_date_error(form) : INCOMPLETE
 }
 
 export function use_task_editor(ws: Workspace) {
@@ -131,19 +138,21 @@ export function use_task_editor(ws: Workspace) {
     return true
   }
 
-  async function save(): Promise<void> {
-    if (busy.saving) return
-    const form = ws.task_form
-    if (!is_form_complete(form)) {
-      notify_warning('请填写完整信息')
-      return
-    }
-    // The dialog shows the message beside the end date; nothing is sent.
-    if (end_date_error(form)) return
+  /**
+   * The one save of a task, from the dialog and from a table cell alike:
+   * the form's rules, the typed assignee, then the request. True once saved;
+   * the form is kept as entered otherwise.
+   */
+  async function store(form: TaskForm, editing: number | null): Promise<boolean> {
+    if (busy.saving) return false
+    const refused = form_error(form)
+    if (refused === INCOMPLETE) notify_warning(INCOMPLETE)
+    // A date out of order is told beside the field; nothing is sent.
+    if (refused) return false
     busy.saving = true
     try {
-      if (!(await resolve_assignee(form))) return
-      const stored = ws.task_list.find((t) => t.id === ws.editing_task_id)
+      if (!(await resolve_assignee(form))) return false
+      const stored = ws.task_list.find((t) => t.id === editing)
       const fields = {
         name: form.name,
         start_date: form.start_date,
@@ -157,7 +166,6 @@ export function use_task_editor(ws: Workspace) {
         dependencies: [...form.dependencies],
         ...scheduling_fields(form, stored),
       }
-      const editing = ws.editing_task_id
       const request =
         editing !== null
           ? task_requests.update(ws.client, editing, { id: editing, ...fields })
@@ -166,20 +174,28 @@ export function use_task_editor(ws: Workspace) {
               project_id: Number(ws.current_project_id),
             })
       const outcome = await attempt(request, '保存失败')
-      if (!outcome.ok) return
+      if (!outcome.ok) return false
       notify_success(editing !== null ? '已更新' : '已添加')
       ws.take_answer(outcome.data)
-      ws.editor_visible = false
-      ws.editing_task_id = null
+      // The dialog's own form closes it; a cell's leaves the dialog alone.
+      if (ws.task_form === form) {
+        ws.editor_visible = false
+        ws.editing_task_id = null
+      }
       const id = editing ?? created_id(outcome.data)
       if (id !== null) ws.show_task(id)
       void ws.reload_tasks()
+      return true
     } finally {
       busy.saving = false
     }
   }
 
-  return { busy, open_new, open_for, reset, save }
+  async function save(): Promise<void> {
+    await store(ws.task_form, ws.editing_task_id)
+  }
+
+  return { busy, open_new, open_for, reset, save, store }
 }
 
 export type TaskEditor = ReturnType<typeof use_task_editor>

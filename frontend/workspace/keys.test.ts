@@ -14,6 +14,7 @@ describe('key_action', () => {
     ['ArrowUp', false, true, false, 'extend_up'],
     [' ', false, false, false, 'tick'],
     ['Enter', false, false, false, 'open'],
+    ['F2', false, false, false, 'edit'],
     ['Delete', false, false, false, 'delete'],
     ['c', true, false, false, 'copy'],
     ['V', true, false, false, 'paste'], // Caps Lock
@@ -61,6 +62,7 @@ describe('create_key_handler', () => {
       set_selected: vi.fn((ids: number[]) => void (selected = ids)),
       tick: vi.fn(),
       open: vi.fn(),
+      edit: vi.fn(),
       remove: vi.fn(),
       copy: vi.fn(),
       paste: vi.fn(),
@@ -84,7 +86,8 @@ describe('create_key_handler', () => {
     expect(h.set_selected).toHaveBeenLastCalledWith([2, 3])
     handle(press(' '))
     handle(press('Enter'))
-    expect([h.tick.mock.calls, h.open.mock.calls]).toEqual([[[3]], [[3]]])
+    handle(press('F2'))
+    expect([h.tick.mock.calls, h.open.mock.calls, h.edit.mock.calls]).toEqual([[[3]], [[3]], [[3]]])
     handle(press('c', { metaKey: true }))
     expect(h.copy).toHaveBeenCalled()
     const typing = press('x')

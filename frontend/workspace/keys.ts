@@ -8,6 +8,7 @@ export type KeyAction =
   | 'extend_down'
   | 'tick'
   | 'open'
+  | 'edit'
   | 'delete'
   | 'copy'
   | 'paste'
@@ -44,6 +45,7 @@ export const KEY_TABLE: readonly KeyRule[] = [
   rule('ArrowDown', 'extend_down', { shift: true }),
   rule(' ', 'tick'),
   rule('Enter', 'open'),
+  rule('F2', 'edit'),
   rule('Delete', 'delete'),
   rule('c', 'copy', { ctrl: true }),
   rule('v', 'paste', { ctrl: true }),
@@ -102,6 +104,8 @@ export interface KeyHost {
   /** Toggles one row's tick. */
   tick(id: number): void
   open(id: number): void
+  /** Edits the row in place where the view allows, else as Enter does. */
+  edit(id: number): void
   /** Deletes the ticked tasks, else the current one, after confirmation. */
   remove(): void
   copy(): void
@@ -143,6 +147,9 @@ export function create_key_handler(host: KeyHost): (event: KeyboardEvent) => voi
         break
       case 'open':
         if (current !== null) host.open(current)
+        break
+      case 'edit':
+        if (current !== null) host.edit(current)
         break
       case 'delete':
         host.remove()

@@ -107,8 +107,11 @@ export function position_top(offsets: readonly number[], position: number): numb
 
 /** The least scroll of the list that shows a whole row (its top when it does not fit). */
 export function reveal_top(offsets: readonly number[], row: number, view: ListView): number {
-  const top = offsets[row]!
-  const bottom = offsets[row + 1]!
+  return reveal_span(offsets[row]!, offsets[row + 1]!, view)
+}
+
+/** The least scroll that shows the stretch from `top` to `bottom` (its top when it does not fit). */
+export function reveal_span(top: number, bottom: number, view: ListView): number {
   if (top < view.top || bottom - top > view.height) return top
   if (bottom > view.top + view.height) return bottom - view.height
   return view.top

@@ -47,6 +47,7 @@ import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
 import { answered_task, apply_dates, moved_message, moved_tasks } from './rescheduled'
 import { NO_FACTS, link_key, read_facts, type ScheduleFacts } from './schedule_facts'
+import { read_task_view, write_task_view, type TaskView } from './grid_columns'
 import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
 export type TypeFilter = '' | 'normal' | 'milestone'
@@ -134,6 +135,8 @@ function initial_data(project_id: string) {
     ticked_resource_ids: [] as number[],
     /** The counters are folded away (remembered per project). */
     summary_hidden: false,
+    /** The task panel's cards or table (remembered per project). */
+    task_view: 'card' as TaskView,
     drag_preview: null as DragPreview | null,
     /** The project's working calendar; every day until it is loaded. */
     calendar: EVERY_DAY as WorkingCalendar,
@@ -180,6 +183,15 @@ function read_summary_hidden(project_id: string): boolean {
   }
 }
 
+/** This machine's store; one that cannot be reached reads as empty. */
+function storage(): Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> {
+  try {
+    return localStorage
+  } catch {
+    return { getItem: () => null, setItem: () => undefined, removeItem: () => undefined }
+  }
+}
+
 export interface WorkspaceOptions {
   /** The open project's id as stored; read from the session when omitted. */
   project_id?: string
@@ -191,6 +203,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const client = options.client ?? api
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
   data.summary_hidden = read_summary_hidden(data.current_project_id)
+  data.task_view = read_task_view(storage(), data.current_project_id)
 
   // Names are lower-cased once per list (or name change), not per keystroke;
   // and while the same records pass, the shown list stays the same array, so
@@ -304,6 +317,12 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     }
   }
 
+  /** Switches the task panel's view and remembers it for this project. */
+  function set_task_view(view: TaskView): void {
+    data.task_view = view
+    write_task_view(storage(), data.current_project_id, view)
+  }
+
   /**
    * Makes a task the current row and scrolls the list and the chart to it,
    * once it is shown (a created task after the reload that brings it).
@@ -331,6 +350,9 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     take_answer,
     show_task,
     toggle_summary,
+    set_task_view,
+    /** Beside the table the chart's wheel scrolls; Ctrl+wheel zooms. */
+    wheel_scrolls: computed(() => data.task_view === 'table'),
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
     link_violated: (predecessor_id: number, successor_id: number): boolean =>
       data.auto_schedule &&

@@ -123,6 +123,7 @@ TEST_F(ApiTest, TaskLifecycleKeepsCreationOrderAndEveryField) {
     json expected = task;
     expected["start_date"] = "2024-06-01";
     expected["end_date"] = "2024-06-05";
+    expected["not_before"] = "2024-06-01";  // where the planner placed it
     EXPECT_EQ(list_tasks(project)[1], expected);
 
     // The editor sends every field, id included.
@@ -232,7 +233,9 @@ TEST_F(ApiTest, BackupHoldsTheWholeProjectAndNoSecrets) {
     const auto reply = api_->post_text("/api/backup" + q(project), "");
     ASSERT_EQ(reply.status, 200) << reply.text;
     const auto& backup = reply.body;
-    EXPECT_EQ(backup.at("format_version"), 1);
+    EXPECT_EQ(backup.at("format_version"), 2);
+    EXPECT_EQ(backup.at("calendar").at("working_weekdays").size(), 7u);
+    EXPECT_EQ(backup.at("project").at("auto_schedule"), false);
     EXPECT_TRUE(backup.at("exported_at").is_string());
     EXPECT_EQ(backup.at("project").at("name"), "备份项目");
     ASSERT_EQ(backup.at("tasks").size(), 2u);

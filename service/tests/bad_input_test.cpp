@@ -81,6 +81,8 @@ protected:
             all[key]["baselines"] = api_->get("/api/baselines" + q).body;
             all[key]["calendar"] =
                 api_->get(fill(std::string("/api/projects/") + key + "/calendar")).body;
+            all[key]["schedule"] =
+                api_->get(fill(std::string("/api/projects/") + key + "/schedule")).body;
         }
         return all;
     }
@@ -238,6 +240,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"CalendarOfUnknownProject", "PUT", "/api/projects/999999/calendar",
                    R"({"working_weekdays":[1]})", 404},
         BadRequest{"IcsNotACalendar", "POST", "/api/calendar/ics", R"({"text":"hello"})", 400},
+        BadRequest{"LinkTypeUnknown", "PUT", "/api/tasks/{T1}",
+                   R"({"links":[{"predecessor_id":{T1},"type":"XX"}]})", 400,
+                   "前置任务类型无效，应为 FS、SS、FF 或 SF"},
+        BadRequest{"LinkLagTooLarge", "PUT", "/api/tasks/{T1}",
+                   R"({"links":[{"predecessor_id":{T1},"lag":10000}]})", 400,
+                   "前置任务间隔应为 -9999 到 9999 的整数"},
+        BadRequest{"LinkWithoutPredecessor", "PUT", "/api/tasks/{T1}", R"({"links":[{"lag":1}]})",
+                   400},
+        BadRequest{"LinkToAnotherProject", "PUT", "/api/tasks/{T1}",
+                   R"({"links":[{"predecessor_id":{T2},"type":"SS"}]})", 400},
+        BadRequest{"DurationAndEndDate", "PUT", "/api/tasks/{T1}",
+                   R"({"duration":3,"end_date":"2024-05-09"})", 400, "工期与结束日期只能给出其一"},
+        BadRequest{"DurationZero", "PUT", "/api/tasks/{T1}", R"({"duration":0})", 400,
+                   "工期应为 1 到 36500 的整数"},
+        BadRequest{"NotBeforeNotADay", "PUT", "/api/tasks/{T1}", R"({"not_before":"2024-02-30"})",
+                   400},
+        BadRequest{"SchedulingNotABoolean", "PUT", "/api/projects/{P1}/scheduling",
+                   R"({"auto_schedule":"yes"})", 400},
+        BadRequest{"SchedulingOfUnknownProject", "PUT", "/api/projects/999999/scheduling",
+                   R"({"auto_schedule":true})", 404},
         BadRequest{"UnknownPath", "GET", "/api/nothing", "", 404}),
     [](const ::testing::TestParamInfo<BadRequest>& info) { return std::string(info.param.name); });
 

@@ -22,6 +22,13 @@ nlohmann::json library_json(const Task& task) {
     const auto optional = [](const auto& value) {
         return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
     };
+    nlohmann::json links = nlohmann::json::array();
+    for (std::size_t i = 0; i < task.dependencies.size(); ++i) {
+        const LinkKind kind = link_kind(task.link_kinds, i);
+        links.push_back({{"predecessor_id", task.dependencies[i]},
+                         {"type", schedule::link_type_name(kind.type)},
+                         {"lag", kind.lag}});
+    }
     return {{"id", task.id},
             {"project_id", task.project_id},
             {"name", task.name},
@@ -34,7 +41,10 @@ nlohmann::json library_json(const Task& task) {
             {"assignee_id", optional(task.assignee_id)},
             {"assignee_name", optional(task.assignee_name)},
             {"color", optional(task.color)},
-            {"dependencies", task.dependencies}};
+            {"dependencies", task.dependencies},
+            {"links", links},
+            {"manual", task.manual},
+            {"not_before", optional(task.not_before)}};
 }
 
 class ListReadsTest : public ::testing::Test {
@@ -98,6 +108,9 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
     linked.start_date = linked.end_date = "2024-03-06";
     linked.status = "delayed";
     linked.dependencies = {b, a};
+    linked.link_kinds = {{schedule::LinkType::SS, -2}};
+    linked.manual = true;
+    linked.not_before = "2024-03-04";
     tasks.insert(linked);
     Task outside_linked = task_of(other, "其他");
     outside_linked.dependencies = {outside};
@@ -108,9 +121,9 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
         "\x7f"
         R"( 表情😀 </script> é","start_date":"2024-03-01","end_date":"2024-02-28","progress":100,"status":"completed","notes":"引号\" 反斜杠\\ 换行\n 回车\r 制表\t 控制\u0001\u0008\u000c\u001f)"
         "\x7f"
-        R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[])"
-        R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1])"
-        R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1]}])";
+        R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[],"links":[],"manual":false,"not_before":null)"
+        R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1],"links":[{"predecessor_id":1,"type":"FS","lag":0}],"manual":false,"not_before":null)"
+        R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1],"links":[{"predecessor_id":3,"type":"SS","lag":-2},{"predecessor_id":1,"type":"FS","lag":0}],"manual":true,"not_before":"2024-03-04"}])";
     EXPECT_EQ(task_list_text(*connection_, project), expected);
     EXPECT_EQ(task_list_text(*connection_, add_project()), "[]");
     // A single record is written by the same writer.

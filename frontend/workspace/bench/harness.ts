@@ -10,6 +10,7 @@ import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import Tasks from '../Tasks.vue'
 import { ALL_ROWS_UP_TO } from '../list_window'
+import type { TaskView } from '../grid_columns'
 import { painted, round } from './painted'
 
 const { client } = fake_service({
@@ -63,10 +64,46 @@ async function settle(): Promise<number> {
   return shown()
 }
 
+/** Shows the task panel as cards or as the table, once drawn. */
+async function show_view(view: TaskView): Promise<void> {
+  ws.set_task_view(view)
+  await nextTick()
+  await painted()
+  await painted()
+}
+
+/**
+ * Scrolls the shown pane down by `step` px a frame, from the top, for
+ * `frames` frames; answers each frame's time, from the scroll to the frame
+ * drawn. The other pane follows in both views.
+ */
+async function scroll(frames: number, step: number): Promise<number[]> {
+  const pane =
+    ws.task_view === 'table' ? ws.ganttRef! : document.querySelector<HTMLElement>('.task-list')!
+  pane.scrollTop = 0
+  await painted()
+  await painted()
+  const times: number[] = []
+  for (let k = 0; k < frames; k++) {
+    const t0 = performance.now()
+    pane.scrollTop += step
+    times.push(round((await painted()) - t0))
+  }
+  return times
+}
+
 declare global {
   interface Window {
     workspace_bench: typeof api
   }
 }
-const api = { load, keystroke, shown, settle, first_rows: () => first_frame_rows }
+const api = {
+  load,
+  keystroke,
+  shown,
+  settle,
+  show_view,
+  scroll,
+  first_rows: () => first_frame_rows,
+}
 window.workspace_bench = api

@@ -1,5 +1,7 @@
 #include "BackupReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "records/BackupFormat.h"
 #include "records/RecordRules.h"
 #include "records/TaskStatus.h"
+#include "schedule/Day.h"
 
 namespace gantt::exchange {
 namespace {
@@ -107,7 +110,87 @@ ExchangeTask read_task(const json& item, size_t index) {
             task.predecessors.push_back(d.get<std::int64_t>());
         }
     }
+    // The links give each of those predecessors its kind.
+    if (const json* links = r.find("links")) {
+        if (!links->is_array()) r.fail("links 应为数组");
+        task.predecessor_kinds.resize(task.predecessors.size());
+        for (const auto& link : *links) {
+            const ItemReader l(link, "第 " + std::to_string(index + 1) + " 个任务的前置任务");
+            const auto at = std::find(task.predecessors.begin(), task.predecessors.end(),
+                                      l.id("predecessor_id"));
+            schedule::LinkKind kind;
+            if (auto type = l.optional_text("type")) {
+                const auto parsed = schedule::parse_link_type(*type);
+                if (!parsed) l.fail("类型无效「" + *type + "」");
+                kind.type = *parsed;
+            }
+            if (const json* lag = l.find("lag")) {
+                if (!lag->is_number_integer() ||
+                    std::abs(lag->get<std::int64_t>()) > schedule::kMaxLag) {
+                    l.fail("lag 应为 -9999 到 9999 的整数");
+                }
+                kind.lag = lag->get<int>();
+            }
+            if (at != task.predecessors.end()) {
+                task.predecessor_kinds[static_cast<std::size_t>(at - task.predecessors.begin())] =
+                    kind;
+            }
+        }
+    }
+    if (const json* m = r.find("manual")) {
+        if (!m->is_boolean()) r.fail("manual 应为 true 或 false");
+        task.manual = m->get<bool>();
+    }
+    if (r.find("not_before")) task.not_before = r.date("not_before");
     return task;
+}
+
+// The calendar and switch of a backup's project, when it carries them.
+std::optional<ExchangeScheduling> read_scheduling(const json& root) {
+    const auto calendar = root.find("calendar");
+    const auto project = root.find("project");
+    const json* on =
+        project != root.end() && project->is_object() && project->contains("auto_schedule")
+            ? &project->at("auto_schedule")
+            : nullptr;
+    if ((calendar == root.end() || calendar->is_null()) && !on) return std::nullopt;
+    const auto fail = [](const std::string& problem) -> void {
+        throw ExchangeError(std::string(kInvalid) + ": " + problem);
+    };
+    ExchangeScheduling scheduling;
+    if (on) {
+        if (!on->is_boolean()) fail("auto_schedule 应为 true 或 false");
+        scheduling.auto_schedule = on->get<bool>();
+    }
+    if (calendar == root.end() || calendar->is_null()) return scheduling;
+    const ItemReader c(*calendar, "的工作日历");
+    if (const json* weekdays = c.find("working_weekdays")) {
+        if (!weekdays->is_array()) c.fail("working_weekdays 应为 1 到 7 的整数数组");
+        scheduling.working_weekdays = 0;
+        for (const auto& w : *weekdays) {
+            if (!w.is_number_integer() || w.get<std::int64_t>() < 1 || w.get<std::int64_t>() > 7) {
+                c.fail("working_weekdays 应为 1 到 7 的整数数组");
+            }
+            scheduling.working_weekdays |= static_cast<std::uint8_t>(1 << (w.get<int>() - 1));
+        }
+        if (scheduling.working_weekdays == 0) c.fail("至少需要一个工作日");
+    }
+    if (const json* exceptions = c.find("exceptions")) {
+        if (!exceptions->is_array()) c.fail("exceptions 应为数组");
+        std::set<schedule::Day> seen;
+        for (const auto& item : *exceptions) {
+            const ItemReader e(item, "的工作日历例外日期");
+            const std::string text = e.date("date");
+            const json* working = e.find("working");
+            if (!working || !working->is_boolean()) e.fail("working 应为 true 或 false");
+            const schedule::Day day = *schedule::parse_day(text);
+            if (!seen.insert(day).second) e.fail("日期重复「" + text + "」");
+            scheduling.exceptions.push_back({day, working->get<bool>()});
+        }
+        std::sort(scheduling.exceptions.begin(), scheduling.exceptions.end(),
+                  [](const auto& a, const auto& b) { return a.day < b.day; });
+    }
+    return scheduling;
 }
 
 const json& array_field(const json& root, const char* field, bool required) {
@@ -262,13 +345,19 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
     for (auto& task : bundle.tasks) {
         if (task.assignee_key && !resource_ids.count(*task.assignee_key)) task.assignee_key.reset();
         std::vector<std::int64_t> kept;
-        for (auto key : task.predecessors) {
+        std::vector<schedule::LinkKind> kinds;
+        for (std::size_t i = 0; i < task.predecessors.size(); ++i) {
+            const auto key = task.predecessors[i];
             const bool known = task_ids.count(key) && key != task.key;
-            if (known && std::find(kept.begin(), kept.end(), key) == kept.end())
+            if (known && std::find(kept.begin(), kept.end(), key) == kept.end()) {
                 kept.push_back(key);
+                kinds.push_back(schedule::link_kind(task.predecessor_kinds, i));
+            }
         }
         task.predecessors = std::move(kept);
+        task.predecessor_kinds = std::move(kinds);
     }
+    bundle.scheduling = read_scheduling(root);
     return bundle;
 }
 

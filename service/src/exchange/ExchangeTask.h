@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "schedule/Link.h"
+#include "schedule/WorkingCalendar.h"
+
 namespace gantt::exchange {
 
 // A task as it travels in a file. `key` names the task within the file (the
@@ -20,8 +23,13 @@ struct ExchangeTask {
     std::optional<std::int64_t> assignee_key;  // backups point at a resource key
     bool is_milestone = false;
     std::vector<std::int64_t> predecessors;
+    // The kind of each link, by position in `predecessors` (finish-to-start
+    // without lag beyond it).
+    std::vector<schedule::LinkKind> predecessor_kinds;
     std::optional<std::string> notes;
     std::optional<std::string> color;
+    bool manual = false;
+    std::optional<std::string> not_before;
 };
 
 struct ExchangeResource {
@@ -30,10 +38,18 @@ struct ExchangeResource {
     std::string role;
 };
 
+// A project's scheduling settings as a backup carries them.
+struct ExchangeScheduling {
+    std::uint8_t working_weekdays = schedule::WorkingCalendar::kEveryDay;
+    std::vector<schedule::CalendarException> exceptions;
+    bool auto_schedule = false;
+};
+
 // Everything an imported file carries, ready to be stored under new ids.
 struct ExchangeBundle {
     std::vector<ExchangeTask> tasks;
-    std::vector<ExchangeResource> resources;  // only backups carry resources
+    std::vector<ExchangeResource> resources;       // only backups carry resources
+    std::optional<ExchangeScheduling> scheduling;  // backups from format version 2
 };
 
 }  // namespace gantt::exchange

@@ -208,13 +208,28 @@ void TaskImport::link_predecessors(std::vector<ExchangeTask>& tasks,
         if (!c) continue;
         const int r = rows[i]->number;
         for (const auto& piece : split_list(cell_text(c))) {
+            // A plain 序号, or one with a link type and lag: 3FS+2, 5SS-1.
             const SheetCell token = SheetCell::of_text(piece);
-            const auto key = whole_number(&token);
-            if (!key) fail(r, kPredecessors, "应为以“、”分隔的序号，而不是" + quoted_value(piece));
-            if (!by_key.count(*key)) fail(r, kPredecessors, "序号 " + piece + " 不在文件中");
-            if (*key == tasks[i].key) fail(r, kPredecessors, "任务不能以自身为前置任务");
+            std::optional<schedule::LinkText> link;
+            if (const auto key = whole_number(&token)) {
+                link = schedule::LinkText{*key};
+            } else {
+                link = schedule::parse_link_text(piece);
+            }
+            if (!link) {
+                fail(r, kPredecessors,
+                     "应为以“、”分隔的序号（可带类型与间隔，如 3FS+2），而不是" +
+                         quoted_value(piece));
+            }
+            const std::string key_text = std::to_string(link->task);
+            if (!by_key.count(link->task))
+                fail(r, kPredecessors, "序号 " + key_text + " 不在文件中");
+            if (link->task == tasks[i].key) fail(r, kPredecessors, "任务不能以自身为前置任务");
             auto& preds = tasks[i].predecessors;
-            if (std::find(preds.begin(), preds.end(), *key) == preds.end()) preds.push_back(*key);
+            if (std::find(preds.begin(), preds.end(), link->task) != preds.end()) continue;
+            preds.push_back(link->task);
+            tasks[i].predecessor_kinds.resize(preds.size() - 1);
+            tasks[i].predecessor_kinds.push_back({link->type, link->lag});
         }
     }
 }

@@ -61,7 +61,8 @@ public:
         text(row, kStatus, status_label(t.status));
         if (t.assignee_name) text(row, kAssignee, *t.assignee_name);
         text(row, kMilestone, t.is_milestone ? "是" : "否");
-        if (!t.predecessors.empty()) text(row, kPredecessors, join_predecessors(t.predecessors));
+        if (!t.predecessors.empty())
+            text(row, kPredecessors, join_predecessors(t.predecessors, t.predecessor_kinds));
         if (t.notes) text(row, kNotes, *t.notes);
         if (t.color) text(row, kColor, *t.color);
     }
@@ -116,11 +117,13 @@ const std::vector<std::string>& XlsxTaskWriter::header() {
     return kHeader;
 }
 
-std::string join_predecessors(const std::vector<std::int64_t>& keys) {
+std::string join_predecessors(const std::vector<std::int64_t>& keys,
+                              const std::vector<schedule::LinkKind>& kinds) {
     std::string out;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i) out += "、";
-        out += std::to_string(keys[i]);
+        const schedule::LinkKind kind = schedule::link_kind(kinds, i);
+        out += schedule::format_link_text({keys[i], kind.type, kind.lag});
     }
     return out;
 }

@@ -17,7 +17,9 @@ public:
     std::string write(const std::vector<ExchangeTask>& tasks) const;
 };
 
-// Predecessor keys as 前置任务 shows them: "1、3".
-std::string join_predecessors(const std::vector<std::int64_t>& keys);
+// Predecessor keys as 前置任务 shows them: "1、3", each with its link type and
+// lag when it is not plain finish-to-start: "1、3SS+2".
+std::string join_predecessors(const std::vector<std::int64_t>& keys,
+                              const std::vector<schedule::LinkKind>& kinds = {});
 
 }  // namespace gantt::exchange

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "schedule/Day.h"
+
 namespace gantt {
 
 namespace {
@@ -198,7 +200,23 @@ void append_task(Out& out, const TaskView& task) {
         if (i > 0) out += ',';
         append_integer(out, task.dependencies[i]);
     }
-    put(out, "]}");
+    put(out, "],\"links\":[");
+    for (std::size_t i = 0; i < task.dependencies.size(); ++i) {
+        const LinkKind kind = link_kind(task.link_kinds, i);
+        if (i > 0) out += ',';
+        put(out, "{\"predecessor_id\":");
+        append_integer(out, task.dependencies[i]);
+        put(out, ",\"type\":\"");
+        out += schedule::link_type_name(kind.type);
+        put(out, "\",\"lag\":");
+        append_integer(out, kind.lag);
+        out += '}';
+    }
+    put(out, "],\"manual\":");
+    out += task.manual ? "true" : "false";
+    put(out, ",\"not_before\":");
+    append_optional(out, task.not_before);
+    out += '}';
 }
 
 // The most text append_task can write for `task`: a string byte becomes at
@@ -210,7 +228,8 @@ std::size_t text_bound(const TaskView& task) {
     for (const auto& value : {task.notes, task.assignee_name, task.color}) {
         if (value) strings += value->size();
     }
-    return 512 + 6 * strings + 21 * task.dependencies.size();
+    if (task.not_before) strings += task.not_before->size();
+    return 512 + 6 * strings + 100 * task.dependencies.size();
 }
 
 }  // namespace
@@ -221,7 +240,26 @@ json to_wire(const Project& project) {
                 {"description", optional_json(project.description)},
                 {"color", project.color},
                 {"task_count", project.task_count},
+                {"auto_schedule", project.auto_schedule},
                 {"created_at", project.created_at}};
+}
+
+json exceptions_to_wire(const std::vector<schedule::CalendarException>& exceptions) {
+    json list = json::array();
+    for (const auto& exception : exceptions) {
+        list.push_back(
+            {{"date", schedule::format_day(exception.day)}, {"working", exception.working}});
+    }
+    return list;
+}
+
+json calendar_to_wire(const ProjectCalendar& calendar) {
+    json weekdays = json::array();
+    for (int w = 0; w < 7; ++w) {
+        if (calendar.working_weekdays >> w & 1) weekdays.push_back(w + 1);
+    }
+    return {{"working_weekdays", weekdays},
+            {"exceptions", exceptions_to_wire(calendar.exceptions)}};
 }
 
 json to_wire(const Resource& resource) {

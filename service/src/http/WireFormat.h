@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/Baseline.h"
+#include "storage/CalendarStore.h"  // ProjectCalendar
 #include "storage/Project.h"
 #include "storage/Resource.h"
 #include "storage/Task.h"
@@ -19,6 +20,9 @@ nlohmann::json to_wire(const Project& project);
 nlohmann::json to_wire(const Resource& resource);
 nlohmann::json to_wire(const User& user);
 nlohmann::json to_wire(const TaskSummary& summary);
+// A working calendar: weekdays as 1 (Monday) to 7 (Sunday), exceptions by date.
+nlohmann::json calendar_to_wire(const ProjectCalendar& calendar);
+nlohmann::json exceptions_to_wire(const std::vector<schedule::CalendarException>& exceptions);
 
 // A task record as JSON text, exactly as it appears in a list: the one writer
 // of tasks, whether one is sent or thousands.

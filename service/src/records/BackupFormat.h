@@ -3,8 +3,10 @@
 namespace gantt {
 
 // The name and newest version of the JSON backup a project is written to and
-// restored from.
+// restored from. Version 2 added the project's working calendar, its
+// scheduling switch, and each task's link kinds, mode and "not before" date;
+// version 1 backups read as plain links in a project working every day.
 inline constexpr const char* kBackupFormat = "lumora-gantt-backup";
-inline constexpr int kBackupVersion = 1;
+inline constexpr int kBackupVersion = 2;
 
 }  // namespace gantt

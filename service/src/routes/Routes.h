@@ -14,5 +14,6 @@ void register_resource_routes(Router& router);
 void register_baseline_routes(Router& router);
 void register_backup_routes(Router& router);
 void register_calendar_routes(Router& router);
+void register_schedule_routes(Router& router);
 
 }  // namespace gantt

@@ -1,8 +1,11 @@
 #include "routes/TaskFields.h"
 
+#include <algorithm>
+
 #include "http/ApiError.h"
 #include "records/RecordRules.h"
 #include "records/TaskStatus.h"
+#include "schedule/Day.h"
 
 namespace gantt {
 
@@ -16,9 +19,63 @@ std::string date_field(const JsonBody& body, const std::string& key, const std::
     return value;
 }
 
+constexpr int kMaxDuration = 36500;
+
+// `links`: [{predecessor_id, type?, lag?}], replacing the task's links.
+void apply_links(const nlohmann::json& value, Task& task) {
+    if (!value.is_null() && !value.is_array()) {
+        throw ApiError::bad_request("links 应为数组，每项含 predecessor_id、type 与 lag");
+    }
+    task.dependencies.clear();
+    task.link_kinds.clear();
+    if (value.is_null()) return;
+    for (const auto& item : value) {
+        const auto id = item.is_object() ? item.find("predecessor_id") : item.end();
+        if (!item.is_object() || id == item.end() || !id->is_number_integer()) {
+            throw ApiError::bad_request("links 应为数组，每项含 predecessor_id、type 与 lag");
+        }
+        LinkKind kind;
+        if (const auto type = item.find("type"); type != item.end() && !type->is_null()) {
+            const auto parsed = type->is_string()
+                                    ? schedule::parse_link_type(type->get<std::string>())
+                                    : std::nullopt;
+            if (!parsed) throw ApiError::bad_request("前置任务类型无效，应为 FS、SS、FF 或 SF");
+            kind.type = *parsed;
+        }
+        if (const auto lag = item.find("lag"); lag != item.end() && !lag->is_null()) {
+            if (!lag->is_number_integer() || lag->get<std::int64_t>() < -schedule::kMaxLag ||
+                lag->get<std::int64_t>() > schedule::kMaxLag) {
+                throw ApiError::bad_request("前置任务间隔应为 -9999 到 9999 的整数");
+            }
+            kind.lag = lag->get<int>();
+        }
+        task.dependencies.push_back(id->get<std::int64_t>());
+        task.link_kinds.push_back(kind);
+    }
+}
+
+// `dependencies` names the predecessors; each keeps the kind `known` gives
+// it (the links sent beside it, else the task's own), else finish-to-start.
+void apply_dependencies(std::vector<std::int64_t> ids, const Task& known, Task& task) {
+    std::vector<LinkKind> kinds;
+    kinds.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        const auto found = std::find(known.dependencies.begin(), known.dependencies.end(), id);
+        kinds.push_back(found == known.dependencies.end()
+                            ? LinkKind{}
+                            : link_kind(known.link_kinds, static_cast<std::size_t>(
+                                                              found - known.dependencies.begin())));
+    }
+    task.dependencies = std::move(ids);
+    task.link_kinds = std::move(kinds);
+}
+
 }  // namespace
 
-void apply_task_fields(const JsonBody& body, Task& task) {
+void apply_task_fields(const JsonBody& body, Task& task, const CalendarReader& calendar) {
+    if (body.has("duration") && body.has("end_date")) {
+        throw ApiError::bad_request("工期与结束日期只能给出其一");
+    }
     if (body.has("name")) {
         auto name = body.is_null("name") ? std::string() : body.text("name", "任务名称");
         if (is_blank(name)) throw ApiError::bad_request("任务名称不能为空");
@@ -58,28 +115,58 @@ void apply_task_fields(const JsonBody& body, Task& task) {
             throw ApiError::bad_request("颜色无效，应为 # 加六位十六进制数字");
         }
     }
+    // A client that knows only `dependencies` may send back the `links` it
+    // read beside a changed list: the list then decides which links there are.
+    if (body.has("links")) apply_links(body.raw().at("links"), task);
     if (body.has("dependencies")) {
-        task.dependencies = body.is_null("dependencies") ? std::vector<std::int64_t>{}
-                                                         : body.id_list("dependencies", "前置任务");
+        const Task known = task;
+        apply_dependencies(body.is_null("dependencies") ? std::vector<std::int64_t>{}
+                                                        : body.id_list("dependencies", "前置任务"),
+                           known, task);
+    }
+    if (body.has("manual"))
+        task.manual = !body.is_null("manual") && body.boolean("manual", "手动排程");
+    if (body.has("not_before")) {
+        task.not_before = body.is_null("not_before")
+                              ? std::nullopt
+                              : std::optional(date_field(body, "not_before", "不早于日期"));
+    } else if (body.has("start_date")) {
+        task.not_before = task.start_date;
+    }
+    if (body.has("duration") && !body.is_null("duration")) {
+        const auto& value = body.raw().at("duration");
+        if (!value.is_number_integer() || value.get<std::int64_t>() < 1 ||
+            value.get<std::int64_t>() > kMaxDuration) {
+            throw ApiError::bad_request("工期应为 1 到 36500 的整数");
+        }
+        const auto start = schedule::parse_day(task.start_date);
+        if (task.is_milestone) {
+            task.end_date = task.start_date;
+        } else if (start) {
+            task.end_date =
+                schedule::format_day(calendar().add_working_days(*start, value.get<int>()));
+        }
     }
     // Checked on the merged record, so that moving one end past the other is
     // caught; a stored task whose dates are already out of order (kept from
     // before this rule) still takes edits that leave its dates alone.
-    if ((body.has("start_date") || body.has("end_date")) &&
+    if ((body.has("start_date") || body.has("end_date") || body.has("duration")) &&
         ends_before_start(task.start_date, task.end_date)) {
         throw ApiError::bad_request(std::string(kEndsBeforeStart));
     }
 }
 
-Task new_task_from(const JsonBody& body, std::int64_t project_id) {
+Task new_task_from(const JsonBody& body, std::int64_t project_id, const CalendarReader& calendar) {
     for (const auto& [key, label] :
          {std::pair{"name", "任务名称"}, std::pair{"start_date", "开始日期"},
           std::pair{"end_date", "结束日期"}}) {
-        if (!body.has(key)) throw ApiError::bad_request(std::string("缺少") + label);
+        if (!body.has(key) && !(std::string_view(key) == "end_date" && body.has("duration"))) {
+            throw ApiError::bad_request(std::string("缺少") + label);
+        }
     }
     Task task;
     task.project_id = project_id;
-    apply_task_fields(body, task);
+    apply_task_fields(body, task, calendar);
     return task;
 }
 

@@ -6,6 +6,7 @@
 #include "routes/Routes.h"
 #include "routes/TaskListText.h"
 #include "storage/BaselineStore.h"
+#include "storage/CalendarStore.h"
 #include "storage/ProjectStore.h"
 #include "storage/ResourceStore.h"
 #include "storage/Transaction.h"
@@ -23,10 +24,12 @@ void register_backup_routes(Router& router) {
         if (!project) throw ApiError::not_found("项目不存在");
 
         // The tasks go in as the list writes them, after the rest.
-        nlohmann::json backup{{"format", kBackupFormat},
-                              {"format_version", kBackupVersion},
-                              {"exported_at", iso8601_utc(std::chrono::system_clock::now())},
-                              {"project", to_wire(*project)}};
+        nlohmann::json backup{
+            {"format", kBackupFormat},
+            {"format_version", kBackupVersion},
+            {"exported_at", iso8601_utc(std::chrono::system_clock::now())},
+            {"project", to_wire(*project)},
+            {"calendar", calendar_to_wire(CalendarStore(context.db()).find(project_id))}};
         auto& resources = backup["resources"] = nlohmann::json::array();
         for (const auto& resource : ResourceStore(context.db()).list(project_id)) {
             resources.push_back(to_wire(resource));

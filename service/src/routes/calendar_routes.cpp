@@ -1,6 +1,8 @@
 #include <set>
 
 #include "http/ApiError.h"
+#include "http/WireFormat.h"
+#include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
 #include "schedule/IcsExceptions.h"
@@ -16,24 +18,10 @@ using nlohmann::json;
 // Ten years of daily exceptions: far more than any plan's holidays.
 constexpr std::size_t kMaxExceptions = 3660;
 
-json exceptions_to_wire(const std::vector<schedule::CalendarException>& exceptions) {
-    json list = json::array();
-    for (const auto& exception : exceptions) {
-        list.push_back(
-            {{"date", schedule::format_day(exception.day)}, {"working", exception.working}});
-    }
-    return list;
-}
-
-// Weekdays travel as 1 (Monday) to 7 (Sunday).
 json to_wire(std::int64_t project_id, const ProjectCalendar& calendar) {
-    json weekdays = json::array();
-    for (int w = 0; w < 7; ++w) {
-        if (calendar.working_weekdays >> w & 1) weekdays.push_back(w + 1);
-    }
-    return {{"project_id", project_id},
-            {"working_weekdays", weekdays},
-            {"exceptions", exceptions_to_wire(calendar.exceptions)}};
+    json out = calendar_to_wire(calendar);
+    out["project_id"] = project_id;
+    return out;
 }
 
 ProjectCalendar calendar_of(const JsonBody& body) {
@@ -100,9 +88,13 @@ void register_calendar_routes(Router& router) {
                    const auto calendar = calendar_of(context.body());
                    Transaction tx(context.db());
                    require_project(context.db(), project_id);
+                   Rescheduling rescheduling(context.db(), project_id);
+                   rescheduling.keep_durations();
                    CalendarStore(context.db()).save(project_id, calendar);
+                   rescheduling.run_all();
+                   auto answer = rescheduling.answer(to_wire(project_id, calendar).dump());
                    tx.commit();
-                   context.reply_json(to_wire(project_id, calendar));
+                   context.reply_json_text(std::move(answer));
                });
 
     // Reads the holidays and make-up days of an iCalendar text for the

@@ -7,8 +7,12 @@
 #include "XlsxTaskWriter.h"
 #include "http/ApiError.h"
 #include "http/UploadFile.h"
+#include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
+#include "storage/CalendarStore.h"
 #include "storage/ExchangeStore.h"
+#include "storage/ProjectStore.h"
+#include "storage/TaskStore.h"
 #include "storage/Transaction.h"
 
 namespace gantt {
@@ -127,7 +131,17 @@ void register_exchange_routes(Router& router) {
             }
             Transaction tx(context.db());
             require_project(context.db(), project_id);
+            // A backup restored into an empty project brings back its calendar
+            // and scheduling switch; a project with tasks keeps its own.
+            if (bundle.scheduling && TaskStore(context.db()).span(project_id).count == 0) {
+                CalendarStore(context.db())
+                    .save(project_id,
+                          {bundle.scheduling->working_weekdays, bundle.scheduling->exceptions});
+                ProjectStore(context.db())
+                    .set_auto_schedule(project_id, bundle.scheduling->auto_schedule);
+            }
             const auto count = ExchangeStore(context.db()).import_bundle(project_id, bundle);
+            Rescheduling(context.db(), project_id).run_all();
             tx.commit();
             context.reply_json({{"message", "成功导入 " + std::to_string(count) + " 个任务"}});
         }));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,20 @@ namespace gantt::schedule {
 // Which end of the predecessor binds which end of the successor:
 // finish-to-start, start-to-start, finish-to-finish, start-to-finish.
 enum class LinkType : std::uint8_t { FS, SS, FF, SF };
+
+// How a link binds its task: which ends, and how many working days apart.
+struct LinkKind {
+    LinkType type = LinkType::FS;
+    int lag = 0;
+
+    bool operator==(const LinkKind&) const = default;
+};
+
+// The kind of the i-th link of a list whose kinds are given by position;
+// where `kinds` is shorter, the rest are finish-to-start without lag.
+inline LinkKind link_kind(std::span<const LinkKind> kinds, std::size_t i) {
+    return i < kinds.size() ? kinds[i] : LinkKind{};
+}
 
 // A predecessor as one cell entry writes it: `3`, `3FS+2`, `5SS-1`, `4FF`.
 // `task` is whatever the text numbers tasks by (a row number, an id); `lag`

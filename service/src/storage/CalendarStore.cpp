@@ -20,6 +20,11 @@ ProjectCalendar CalendarStore::find(std::int64_t project_id) {
     return calendar;
 }
 
+schedule::WorkingCalendar CalendarStore::working_calendar(std::int64_t project_id) {
+    const ProjectCalendar calendar = find(project_id);
+    return {calendar.working_weekdays, calendar.exceptions};
+}
+
 void CalendarStore::save(std::int64_t project_id, const ProjectCalendar& calendar) {
     {
         auto upsert = db_.statement(

@@ -19,6 +19,8 @@ public:
     explicit CalendarStore(Connection& db) : db_(db) {}
 
     ProjectCalendar find(std::int64_t project_id);
+    // The same as the rules read it.
+    schedule::WorkingCalendar working_calendar(std::int64_t project_id);
     // Replaces the project's calendar as a whole.
     void save(std::int64_t project_id, const ProjectCalendar& calendar);
 

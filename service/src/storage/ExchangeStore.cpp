@@ -24,13 +24,17 @@ std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& task
         row.status = task.status;
         row.assignee_name = task.assignee_name;
         row.is_milestone = task.is_milestone;
-        for (const auto id : task.dependencies) {
-            if (const auto found = ordinal_of.find(id); found != ordinal_of.end()) {
+        for (std::size_t i = 0; i < task.dependencies.size(); ++i) {
+            if (const auto found = ordinal_of.find(task.dependencies[i]);
+                found != ordinal_of.end()) {
                 row.predecessors.push_back(found->second);
+                row.predecessor_kinds.push_back(link_kind(task.link_kinds, i));
             }
         }
         row.notes = task.notes;
         row.color = task.color;
+        row.manual = task.manual;
+        row.not_before = task.not_before;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -63,6 +67,8 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
         task.notes = row.notes;
         task.is_milestone = row.is_milestone;
         task.color = row.color;
+        task.manual = row.manual;
+        task.not_before = row.not_before;
         if (row.assignee_key) {
             task.assignee_id = resource_of_key.at(*row.assignee_key);
         } else if (row.assignee_name) {
@@ -78,7 +84,7 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
         std::vector<std::int64_t> links;
         links.reserve(row.predecessors.size());
         for (const auto key : row.predecessors) links.push_back(task_of_key.at(key));
-        tasks.set_dependencies(task_of_key.at(row.key), links);
+        tasks.set_dependencies(task_of_key.at(row.key), links, row.predecessor_kinds);
     }
     return bundle.tasks.size();
 }

@@ -89,6 +89,18 @@ CREATE TABLE calendar_exceptions (
     PRIMARY KEY (project_id, day)
 ) WITHOUT ROWID;
 )sql",
+    // Automatic scheduling: a link's type and lag in working days, a task's
+    // manual mode and its "not before" date (null: its start), and the
+    // project's switch. Old rows read as the plain finish-to-start links and
+    // the unscheduled projects they always were.
+    R"sql(
+ALTER TABLE task_dependencies ADD COLUMN link_type TEXT NOT NULL DEFAULT 'FS'
+    CHECK (link_type IN ('FS', 'SS', 'FF', 'SF'));
+ALTER TABLE task_dependencies ADD COLUMN lag INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tasks ADD COLUMN manual INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tasks ADD COLUMN not_before TEXT;
+ALTER TABLE projects ADD COLUMN auto_schedule INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {

@@ -13,6 +13,7 @@ struct Project {
     std::string color;
     std::string created_at;  // ISO 8601, UTC
     std::int64_t task_count = 0;
+    bool auto_schedule = false;  // dates follow links and the calendar
 };
 
 }  // namespace gantt

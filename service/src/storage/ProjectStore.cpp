@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kSelect =
     "SELECT p.id, p.name, p.description, p.color, p.created_at,"
-    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id)"
+    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id), p.auto_schedule"
     " FROM projects p";
 
 Project read_project(const Statement& row) {
@@ -17,6 +17,7 @@ Project read_project(const Statement& row) {
     project.color = row.string(3);
     project.created_at = row.string(4);
     project.task_count = row.integer(5);
+    project.auto_schedule = row.integer(6) != 0;
     return project;
 }
 
@@ -34,6 +35,19 @@ std::optional<Project> ProjectStore::find(std::int64_t id) {
     query.bind(1, id);
     if (!query.step()) return std::nullopt;
     return read_project(query);
+}
+
+bool ProjectStore::auto_schedule(std::int64_t id) {
+    auto query = db_.statement("SELECT auto_schedule FROM projects WHERE id = ?");
+    query.bind(1, id);
+    return query.step() && query.integer(0) != 0;
+}
+
+void ProjectStore::set_auto_schedule(std::int64_t id, bool on) {
+    auto update = db_.statement("UPDATE projects SET auto_schedule = ? WHERE id = ?");
+    update.bind(1, on ? 1 : 0);
+    update.bind(2, id);
+    update.run();
 }
 
 bool ProjectStore::exists(std::int64_t id) {

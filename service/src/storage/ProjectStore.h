@@ -17,7 +17,11 @@ public:
     std::vector<Project> list();
     std::optional<Project> find(std::int64_t id);
     bool exists(std::int64_t id);
-    // Stores `project` (its id and task_count are ignored) and answers it as stored.
+    // Whether the project's dates follow its links and calendar (false for
+    // a project that does not exist).
+    bool auto_schedule(std::int64_t id);
+    void set_auto_schedule(std::int64_t id, bool on);
+    // Stores `project` (its id, task_count and auto_schedule are ignored) and answers it as stored.
     Project create(const Project& project);
 
 private:

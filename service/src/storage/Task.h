@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "schedule/Link.h"
+
 namespace gantt {
+
+using schedule::LinkKind;
 
 // A task as stored. `assignee_name` is filled in when tasks are read.
 struct Task {
@@ -24,7 +28,14 @@ struct Task {
     std::optional<std::string> assignee_name;
     std::optional<std::string> color;
     std::vector<std::int64_t> dependencies;  // predecessor ids, in the order given
+    // The kind of each link, by position in `dependencies`; where it is
+    // shorter, the rest are finish-to-start without lag.
+    std::vector<LinkKind> link_kinds;
+    bool manual = false;                    // keeps its dates under automatic scheduling
+    std::optional<std::string> not_before;  // "不早于"; none: its start date
 };
+
+using schedule::link_kind;
 
 // A task seen in place, as a list reads it: the text points into the row
 // being read (or into a Task) and is valid only while that lives.
@@ -42,6 +53,9 @@ struct TaskView {
     std::optional<std::string_view> assignee_name;
     std::optional<std::string_view> color;
     std::span<const std::int64_t> dependencies;
+    std::span<const LinkKind> link_kinds;
+    bool manual = false;
+    std::optional<std::string_view> not_before;
 };
 
 // A stored task seen in place, for code that handles both alike.
@@ -49,7 +63,7 @@ inline TaskView view_of(const Task& task) {
     return {task.id,           task.project_id,  task.name,          task.start_date,
             task.end_date,     task.progress,    task.status,        task.notes,
             task.is_milestone, task.assignee_id, task.assignee_name, task.color,
-            task.dependencies};
+            task.dependencies, task.link_kinds,  task.manual,        task.not_before};
 }
 
 }  // namespace gantt

@@ -1,6 +1,7 @@
 #include "storage/TaskStore.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,8 +14,8 @@ namespace {
 // over a long list is time saved.
 constexpr std::string_view kSelectTasks =
     "SELECT id, name, start_date, end_date, progress, status, notes, is_milestone, assignee_id,"
-    " color, project_id FROM tasks";
-constexpr int kProjectColumn = 10;
+    " color, manual, not_before, project_id FROM tasks";
+constexpr int kProjectColumn = 12;
 
 std::string select_tasks(std::string_view where) {
     return std::string(kSelectTasks) + " " + std::string(where);
@@ -33,6 +34,8 @@ void read_row(const Statement& row, TaskView& task) {
     task.is_milestone = row.integer(7) != 0;
     task.assignee_id = row.optional_integer(8);
     task.color = row.optional_text(9);
+    task.manual = row.integer(10) != 0;
+    task.not_before = row.optional_text(11);
 }
 
 Task record_of(const TaskView& view) {
@@ -50,6 +53,9 @@ Task record_of(const TaskView& view) {
     if (view.assignee_name) task.assignee_name.emplace(*view.assignee_name);
     if (view.color) task.color.emplace(*view.color);
     task.dependencies.assign(view.dependencies.begin(), view.dependencies.end());
+    task.link_kinds.assign(view.link_kinds.begin(), view.link_kinds.end());
+    task.manual = view.manual;
+    if (view.not_before) task.not_before.emplace(*view.not_before);
     return task;
 }
 
@@ -63,13 +69,23 @@ void bind_fields(Statement& statement, const Task& task) {
     statement.bind(7, task.is_milestone ? 1 : 0);
     statement.bind(8, task.assignee_id);
     statement.bind(9, task.color);
+    statement.bind(10, task.manual ? 1 : 0);
+    statement.bind(11, task.not_before);
+}
+
+LinkKind read_kind(const Statement& row, int type_column) {
+    const auto type = schedule::parse_link_type(row.text(type_column));
+    return {type.value_or(schedule::LinkType::FS), static_cast<int>(row.integer(type_column + 1))};
 }
 
 struct Link {
     std::int64_t task_id;
     int position;
     std::int64_t predecessor_id;
-    auto operator<=>(const Link&) const = default;
+    LinkKind kind;
+    bool operator<(const Link& other) const {
+        return std::tie(task_id, position) < std::tie(other.task_id, other.position);
+    }
 };
 
 }  // namespace
@@ -116,11 +132,11 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     std::vector<Link> links;
     {
         auto query = dense ? db_.statement(
-                                 "SELECT task_id, position, predecessor_id FROM task_dependencies"
-                                 " WHERE task_id BETWEEN ? AND ?")
+                                 "SELECT task_id, position, predecessor_id, link_type, lag"
+                                 " FROM task_dependencies WHERE task_id BETWEEN ? AND ?")
                            : db_.statement(
-                                 "SELECT d.task_id, d.position, d.predecessor_id"
-                                 " FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
+                                 "SELECT d.task_id, d.position, d.predecessor_id, d.link_type,"
+                                 " d.lag FROM tasks t JOIN task_dependencies d ON d.task_id = t.id"
                                  " WHERE t.project_id = ?");
         if (dense) {
             query.bind(1, span.first_id);
@@ -129,8 +145,8 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
             query.bind(1, project_id);
         }
         while (query.step()) {
-            links.push_back(
-                {query.integer(0), static_cast<int>(query.integer(1)), query.integer(2)});
+            links.push_back({query.integer(0), static_cast<int>(query.integer(1)), query.integer(2),
+                             read_kind(query, 3)});
         }
     }
     // Both queries give the links in task order already (the key's, and the
@@ -159,6 +175,7 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     }
     auto next_link = links.cbegin();
     std::vector<std::int64_t> dependencies;
+    std::vector<LinkKind> kinds;
     TaskView task;
     task.project_id = project_id;
     while (query.step()) {
@@ -171,10 +188,13 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
 
         while (next_link != links.cend() && next_link->task_id < task.id) ++next_link;
         dependencies.clear();
+        kinds.clear();
         for (; next_link != links.cend() && next_link->task_id == task.id; ++next_link) {
             dependencies.push_back(next_link->predecessor_id);
+            kinds.push_back(next_link->kind);
         }
         task.dependencies = dependencies;
+        task.link_kinds = kinds;
         visit(task);
     }
 }
@@ -205,11 +225,17 @@ std::optional<Task> TaskStore::find(std::int64_t id) {
     }
     task.assignee_name = assignee_name;
     std::vector<std::int64_t> dependencies;
+    std::vector<LinkKind> kinds;
     auto links = db_.statement(
-        "SELECT predecessor_id FROM task_dependencies WHERE task_id = ? ORDER BY position");
+        "SELECT predecessor_id, link_type, lag FROM task_dependencies WHERE task_id = ?"
+        " ORDER BY position");
     links.bind(1, id);
-    while (links.step()) dependencies.push_back(links.integer(0));
+    while (links.step()) {
+        dependencies.push_back(links.integer(0));
+        kinds.push_back(read_kind(links, 1));
+    }
     task.dependencies = dependencies;
+    task.link_kinds = kinds;
     return record_of(task);
 }
 
@@ -217,13 +243,14 @@ std::int64_t TaskStore::insert(const Task& task) {
     {
         auto statement = db_.statement(
             "INSERT INTO tasks (name, start_date, end_date, progress, status, notes,"
-            " is_milestone, assignee_id, color, project_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " is_milestone, assignee_id, color, manual, not_before, project_id)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bind_fields(statement, task);
-        statement.bind(10, task.project_id);
+        statement.bind(12, task.project_id);
         statement.run();
     }
     const std::int64_t id = db_.getLastInsertRowid();
-    if (!task.dependencies.empty()) set_dependencies(id, task.dependencies);
+    if (!task.dependencies.empty()) set_dependencies(id, task.dependencies, task.link_kinds);
     return id;
 }
 
@@ -231,33 +258,47 @@ void TaskStore::update(const Task& task) {
     {
         auto statement = db_.statement(
             "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
-            " notes = ?, is_milestone = ?, assignee_id = ?, color = ? WHERE id = ?");
+            " notes = ?, is_milestone = ?, assignee_id = ?, color = ?, manual = ?, not_before = ?"
+            " WHERE id = ?");
         bind_fields(statement, task);
-        statement.bind(10, task.id);
+        statement.bind(12, task.id);
         statement.run();
     }
-    set_dependencies(task.id, task.dependencies);
+    set_dependencies(task.id, task.dependencies, task.link_kinds);
 }
 
 void TaskStore::set_dependencies(std::int64_t task_id,
-                                 const std::vector<std::int64_t>& predecessors) {
+                                 const std::vector<std::int64_t>& predecessors,
+                                 std::span<const LinkKind> kinds) {
     {
         auto clear = db_.statement("DELETE FROM task_dependencies WHERE task_id = ?");
         clear.bind(1, task_id);
         clear.run();
     }
     auto insert = db_.statement(
-        "INSERT INTO task_dependencies (task_id, predecessor_id, position) VALUES (?, ?, ?)");
+        "INSERT INTO task_dependencies (task_id, predecessor_id, position, link_type, lag)"
+        " VALUES (?, ?, ?, ?, ?)");
     std::unordered_set<std::int64_t> seen;
     int position = 0;
-    for (const std::int64_t predecessor : predecessors) {
-        if (!seen.insert(predecessor).second) continue;
+    for (std::size_t i = 0; i < predecessors.size(); ++i) {
+        if (!seen.insert(predecessors[i]).second) continue;
+        const LinkKind kind = link_kind(kinds, i);
         insert.reset();
         insert.bind(1, task_id);
-        insert.bind(2, predecessor);
+        insert.bind(2, predecessors[i]);
         insert.bind(3, position++);
+        insert.bind(4, schedule::link_type_name(kind.type));
+        insert.bind(5, kind.lag);
         insert.run();
     }
+}
+
+std::vector<std::int64_t> TaskStore::successors(std::int64_t id) {
+    auto query = db_.statement("SELECT task_id FROM task_dependencies WHERE predecessor_id = ?");
+    query.bind(1, id);
+    std::vector<std::int64_t> out;
+    while (query.step()) out.push_back(query.integer(0));
+    return out;
 }
 
 bool TaskStore::remove(std::int64_t id) {

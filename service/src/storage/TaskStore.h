@@ -48,8 +48,12 @@ public:
     std::int64_t insert(const Task& task);
     // Writes every stored field of `task` (by its id) and replaces its links.
     void update(const Task& task);
-    // Replaces the links of a task, keeping the given order (duplicates dropped).
-    void set_dependencies(std::int64_t task_id, const std::vector<std::int64_t>& predecessors);
+    // Replaces the links of a task, keeping the given order (duplicates dropped),
+    // each of the kind at its position in `kinds` (finish-to-start beyond it).
+    void set_dependencies(std::int64_t task_id, const std::vector<std::int64_t>& predecessors,
+                          std::span<const LinkKind> kinds = {});
+    // The tasks that name `id` as a predecessor.
+    std::vector<std::int64_t> successors(std::int64_t id);
     // Deletes the task; links from other tasks to it go with it.
     bool remove(std::int64_t id);
 

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         std::pair{"{\"tasks\": [", "备份文件格式无效: 不是有效的 JSON"},
         std::pair{R"({"format":"other","tasks":[]})", "备份文件格式无效: 不是本程序的备份"},
-        std::pair{R"({"format_version":2,"tasks":[]})", "备份文件的版本较新，请升级程序后再导入"},
+        std::pair{R"({"format_version":3,"tasks":[]})", "备份文件的版本较新，请升级程序后再导入"},
         std::pair{"{\"project\": {}}", "备份文件格式无效: 缺少 tasks"},
         std::pair{"{\"tasks\": {}}", "备份文件格式无效: tasks 应为数组"},
         std::pair{"{\"tasks\": []}", "备份文件中没有可导入的任务"},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
             "备份文件格式无效: 任务 id 重复"},
         // Items are read as the parser meets them; the faults still come in the
         // order of the header, then people, then tasks, wherever they stand in the file.
-        std::pair{R"({"tasks":[{"id":"1"}],"format_version":2})",
+        std::pair{R"({"tasks":[{"id":"1"}],"format_version":3})",
                   "备份文件的版本较新，请升级程序后再导入"},
         std::pair{R"({"tasks":[{"id":"1"}],"resources":[{"id":1,"name":""}]})",
                   "备份文件中第 1 个负责人: 名称不能为空"},
@@ -84,7 +84,47 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01"},
                              [1], 2]})",
             "备份文件中第 2 个任务: 不是对象"},
-        std::pair{R"({"tasks":[{"id":"1"}],"tasks":[]})", "备份文件中没有可导入的任务"}));
+        std::pair{R"({"tasks":[{"id":"1"}],"tasks":[]})", "备份文件中没有可导入的任务"},
+        std::pair{
+            R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01",
+                          "dependencies":[2],"links":[{"predecessor_id":2,"type":"XY"}]}]})",
+            "备份文件中第 1 个任务的前置任务: 类型无效「XY」"},
+        std::pair{
+            R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01"}],
+                      "calendar":{"working_weekdays":[]}})",
+            "备份文件中的工作日历: 至少需要一个工作日"}));
+
+TEST(BackupReaderTest, Version2CarriesLinkKindsModesAndTheCalendar) {
+    const auto bundle = BackupReader().read(R"({
+      "format": "lumora-gantt-backup", "format_version": 2,
+      "project": {"id": 3, "name": "P", "auto_schedule": true},
+      "calendar": {"working_weekdays": [1, 2, 3, 4, 5],
+                   "exceptions": [{"date": "2026-10-10", "working": true},
+                                  {"date": "2026-10-01", "working": false}]},
+      "tasks": [
+        {"id": 10, "name": "A", "start_date": "2026-03-02", "end_date": "2026-03-04"},
+        {"id": 11, "name": "B", "start_date": "2026-03-05", "end_date": "2026-03-06",
+         "dependencies": [404, 10], "manual": true, "not_before": "2026-03-01",
+         "links": [{"predecessor_id": 404, "type": "FF"},
+                   {"predecessor_id": 10, "type": "SS", "lag": -2}]}]})");
+    ASSERT_TRUE(bundle.scheduling);
+    EXPECT_TRUE(bundle.scheduling->auto_schedule);
+    EXPECT_EQ(bundle.scheduling->working_weekdays, 0x1f);
+    ASSERT_EQ(bundle.scheduling->exceptions.size(), 2u);
+    EXPECT_FALSE(bundle.scheduling->exceptions[0].working) << "sorted by date";
+    const auto& b = bundle.tasks[1];
+    EXPECT_EQ(b.predecessors, (std::vector<std::int64_t>{10}));
+    EXPECT_EQ(b.predecessor_kinds, (std::vector<schedule::LinkKind>{{schedule::LinkType::SS, -2}}))
+        << "the kind stays with its link when another is dropped";
+    EXPECT_TRUE(b.manual);
+    EXPECT_EQ(b.not_before, "2026-03-01");
+    EXPECT_FALSE(bundle.tasks[0].manual);
+    // Version 1 carries none of it.
+    EXPECT_FALSE(BackupReader()
+                     .read(R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01",
+                                         "end_date":"2024-01-01"}]})")
+                     .scheduling);
+}
 
 TEST(BackupReaderTest, DeepNestingIsRefusedBeforeParsing) {
     const std::string deep =

@@ -70,11 +70,14 @@ protected:
                                              {"status", "delayed"},
                                              {"dependencies", {a}},
                                              {"assignee_id", li}});
-        create_task(project, {{"name", "上线"},
-                              {"is_milestone", true},
-                              {"status", "completed"},
-                              {"progress", 100},
-                              {"dependencies", {a, b}}});
+        create_task(
+            project,
+            {{"name", "上线"},
+             {"is_milestone", true},
+             {"status", "completed"},
+             {"progress", 100},
+             {"links",
+              {{{"predecessor_id", a}}, {{"predecessor_id", b}, {"type", "FF"}, {"lag", -1}}}}});
         return project;
     }
 
@@ -86,8 +89,10 @@ protected:
         json out = json::array();
         for (const auto& t : tasks) {
             json links = json::array();
-            for (const auto& d : t["dependencies"])
-                links.push_back(position.at(d.get<std::int64_t>()));
+            for (const auto& link : t["links"]) {
+                links.push_back({position.at(link["predecessor_id"].get<std::int64_t>()),
+                                 link["type"], link["lag"]});
+            }
             out.push_back({{"name", t["name"]},
                            {"start_date", t["start_date"]},
                            {"end_date", t["end_date"]},
@@ -112,7 +117,7 @@ TEST_F(ExchangeRoutesTest, ExportedWorkbookImportsBackIntoAnotherProject) {
     ASSERT_EQ(table.rows.size(), 4u);
     EXPECT_EQ(table.rows[1].at(1)->text, "=HYPERLINK(\"x\")");
     EXPECT_EQ(table.rows[2].at(5)->text, "已逾期");
-    EXPECT_EQ(table.rows[3].at(8)->text, "1、2");
+    EXPECT_EQ(table.rows[3].at(8)->text, "1、2FF-1");
 
     const auto target = create_project("目标项目");
     create_resource(target, "张三");  // an existing person is reused, a missing one added
@@ -142,6 +147,47 @@ TEST_F(ExchangeRoutesTest, BackupRestoresTasksLinksAndAssigneesUnderNewIds) {
     const auto people = api_->get("/api/resources" + q(target)).body;
     ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0]["name"], "张三");
+}
+
+// A restore into an empty project brings back how it was scheduled; a
+// project that already has tasks keeps its own calendar and switch.
+TEST_F(ExchangeRoutesTest, BackupRestoresTheCalendarSwitchAndModesIntoAnEmptyProject) {
+    const auto source = sample_project();
+    const std::string calendar = "/api/projects/" + std::to_string(source) + "/calendar";
+    const json monday_to_friday = {{"working_weekdays", {1, 2, 3, 4, 5}},
+                                   {"exceptions", {{{"date", "2024-05-01"}, {"working", false}}}}};
+    ASSERT_EQ(api_->put(calendar, monday_to_friday).status, 200);
+    const auto first = list_tasks(source)[0].at("id").get<std::int64_t>();
+    ASSERT_EQ(api_->put("/api/tasks/" + std::to_string(first), {{"manual", true}}).status, 200);
+    ASSERT_EQ(api_->put("/api/projects/" + std::to_string(source) + "/scheduling",
+                        {{"auto_schedule", true}})
+                  .status,
+              200);
+    const auto backup = api_->post("/api/backup" + q(source), json::object()).body;
+    EXPECT_EQ(backup.at("format_version"), 2);
+
+    const auto scheduled = [&](std::int64_t project) {
+        json out = api_->get("/api/projects/" + std::to_string(project) + "/calendar").body;
+        out.erase("project_id");
+        for (const auto& p : api_->get("/api/projects").body) {
+            if (p.at("id") == project) out["auto_schedule"] = p.at("auto_schedule");
+        }
+        for (const auto& t : list_tasks(project)) {
+            out["tasks"].push_back({t.at("manual"), t.at("not_before")});
+        }
+        return out;
+    };
+    const auto empty = create_project("恢复");
+    ASSERT_EQ(upload(backup.dump(), q(empty)).status, 200);
+    EXPECT_EQ(comparable(list_tasks(empty)), comparable(list_tasks(source)));
+    EXPECT_EQ(scheduled(empty), scheduled(source));
+
+    const auto busy = create_project("已有任务");
+    create_task(busy);
+    ASSERT_EQ(upload(backup.dump(), q(busy)).status, 200);
+    const auto kept = scheduled(busy);
+    EXPECT_EQ(kept.at("auto_schedule"), false);
+    EXPECT_EQ(kept.at("working_weekdays"), json({1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(ExchangeRoutesTest, ProjectComesFromQueryFormFieldOrLastListedTasks) {

@@ -63,6 +63,22 @@ TEST(TaskImportTest, PredecessorSeparatorsAreAllAccepted) {
     EXPECT_EQ(tasks[4].predecessors, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
+TEST(TaskImportTest, PredecessorsMayCarryALinkTypeAndLag) {
+    const auto tasks = import_csv(
+        "序号,任务名称,开始日期,结束日期,前置任务\n"
+        "1,A,2024-01-01,2024-01-01,\n2,B,2024-01-01,2024-01-01,\n"
+        "3,C,2024-01-01,2024-01-01,1FS+2、2ss-1、1sf\n4,D,2024-01-01,2024-01-01,2、3FF\n");
+    using schedule::LinkKind;
+    using schedule::LinkType;
+    EXPECT_EQ(tasks[2].predecessors, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(tasks[2].predecessor_kinds,
+              (std::vector<LinkKind>{{LinkType::FS, 2}, {LinkType::SS, -1}}))
+        << "a second link to the same task is dropped";
+    EXPECT_EQ(tasks[3].predecessors, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(schedule::link_kind(tasks[3].predecessor_kinds, 0), LinkKind{});
+    EXPECT_EQ(schedule::link_kind(tasks[3].predecessor_kinds, 1), (LinkKind{LinkType::FF, 0}));
+}
+
 struct BadCase {
     const char* name;
     const char* csv;
@@ -112,8 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "第 2 行「前置任务」: 序号 7 不在文件中"},
         BadCase{"self_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,1\n",
                 "第 2 行「前置任务」: 任务不能以自身为前置任务"},
-        BadCase{"bad_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,x\n",
-                "第 2 行「前置任务」: 应为以“、”分隔的序号，而不是「x」"},
+        BadCase{
+            "predecessor_lag_without_type",
+            HEADER "1,A,2024-01-01,2024-01-01\n"
+                   "2,B,2024-01-01,2024-01-01,0,,,1+2\n",
+            "第 3 行「前置任务」: 应为以“、”分隔的序号（可带类型与间隔，如 3FS+2），而不是「1+2」"},
+        BadCase{"predecessor_typed_unknown", HEADER "1,A,2024-01-01,2024-01-01,0,,,7SS\n",
+                "第 2 行「前置任务」: 序号 7 不在文件中"},
+        BadCase{
+            "bad_predecessor", HEADER "1,A,2024-01-01,2024-01-01,0,,,x\n",
+            "第 2 行「前置任务」: 应为以“、”分隔的序号（可带类型与间隔，如 3FS+2），而不是「x」"},
         BadCase{"duplicate_ordinal",
                 HEADER "1,A,2024-01-01,2024-01-01\n1,B,2024-01-01,2024-01-01\n",
                 "第 3 行「序号」: 序号 1 与第 2 行重复"},

@@ -109,6 +109,9 @@ TEST(XlsxTaskWriterTest, JoinsPredecessorsWithEnumerationComma) {
     EXPECT_EQ(join_predecessors({}), "");
     EXPECT_EQ(join_predecessors({4}), "4");
     EXPECT_EQ(join_predecessors({1, 12, 3}), "1、12、3");
+    using schedule::LinkType;
+    EXPECT_EQ(join_predecessors({1, 12, 3}, {{LinkType::FS, 2}, {LinkType::SS, -1}}),
+              "1FS+2、12SS-1、3");
 }
 
 }  // namespace

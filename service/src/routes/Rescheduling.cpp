@@ -1,0 +1,108 @@
+#include "routes/Rescheduling.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "http/ApiError.h"
+#include "http/WireFormat.h"
+#include "schedule/LinkGraph.h"
+#include "schedule/Scheduler.h"
+#include "storage/PlanStore.h"
+#include "storage/ProjectStore.h"
+#include "storage/TaskStore.h"
+
+namespace gantt {
+
+Rescheduling::Rescheduling(Connection& db, std::int64_t project_id)
+    : db_(db), project_id_(project_id), active_(ProjectStore(db).auto_schedule(project_id)) {}
+
+void Rescheduling::run(std::span<const std::int64_t> changed) {
+    schedule(changed);
+}
+
+void Rescheduling::run_all() {
+    schedule(std::nullopt);
+}
+
+void Rescheduling::keep_durations() {
+    if (!active_) return;
+    const ProjectPlan project = PlanStore(db_).load(project_id_);
+    for (std::size_t t = 0; t < project.ids.size(); ++t) {
+        const schedule::PlanTask& task = project.plan.tasks[t];
+        if (task.manual || task.milestone) continue;
+        durations_[project.ids[t]] =
+            std::max(1, project.plan.calendar.working_days(task.start, task.end));
+    }
+}
+
+void Rescheduling::schedule(std::optional<std::span<const std::int64_t>> changed) {
+    if (!active_) return;
+    PlanStore store(db_);
+    ProjectPlan plan = store.load(project_id_);
+    // Tasks given their kept durations on this calendar, with their stored dates.
+    std::vector<schedule::Placement> stretched;
+    for (const auto& [id, days] : durations_) {
+        const auto found = plan.index.find(id);
+        if (found == plan.index.end()) continue;
+        schedule::PlanTask& task = plan.plan.tasks[found->second];
+        const schedule::Day end = plan.plan.calendar.add_working_days(task.start, days);
+        if (end == task.end) continue;
+        stretched.push_back({found->second, task.start, task.end});
+        task.end = end;
+    }
+    const schedule::LinkGraph graph(plan.plan.tasks.size(), plan.plan.links);
+    if (!graph.cycle().empty()) {
+        throw ApiError::bad_request(schedule::cycle_message(plan.plan.tasks, graph.cycle()));
+    }
+    std::vector<schedule::Placement> placements;
+    if (changed) {
+        std::vector<schedule::TaskIndex> from;
+        for (const std::int64_t id : *changed) {
+            const auto found = plan.index.find(id);
+            if (found != plan.index.end()) from.push_back(found->second);
+        }
+        placements = schedule::cascade(plan.plan, graph, from);
+    } else {
+        placements = schedule::reschedule(plan.plan, graph);
+    }
+    // A stretched task the engine left in place still has a new end.
+    for (const schedule::Placement& stored : stretched) {
+        const bool placed = std::any_of(placements.begin(), placements.end(),
+                                        [&](const auto& p) { return p.task == stored.task; });
+        const schedule::PlanTask& task = plan.plan.tasks[stored.task];
+        if (!placed) placements.push_back({stored.task, task.start, task.end});
+    }
+    std::erase_if(placements, [&](const schedule::Placement& p) {
+        const auto kept = std::find_if(stretched.begin(), stretched.end(),
+                                       [&](const auto& s) { return s.task == p.task; });
+        return kept != stretched.end() && kept->start == p.start && kept->end == p.end;
+    });
+    store.place(plan, placements);
+    for (const auto& placement : placements) moved_.push_back(plan.ids[placement.task]);
+}
+
+std::string Rescheduling::moved_text(std::int64_t except) const {
+    std::unordered_set<std::int64_t> wanted(moved_.begin(), moved_.end());
+    wanted.erase(except);
+    TaskArrayText text(wanted.size());
+    if (!wanted.empty()) {
+        TaskStore tasks(db_);
+        tasks.visit(project_id_, tasks.span(project_id_), [&](const TaskView& task) {
+            if (wanted.contains(task.id)) text.add(task);
+        });
+    }
+    return text.take();
+}
+
+std::string Rescheduling::answer(std::string object_text, std::int64_t except) const {
+    if (!active_) return object_text;
+    // Every record this service writes ends its object with the closing brace.
+    object_text.pop_back();
+    if (object_text.size() > 1) object_text += ',';
+    object_text += "\"rescheduled\":";
+    object_text += moved_text(except);
+    object_text += '}';
+    return object_text;
+}
+
+}  // namespace gantt
