@@ -3,6 +3,7 @@
 
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
+import { error_detail } from '@frame/api/errors'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
@@ -66,6 +67,8 @@ export function is_form_complete(form: TaskForm): boolean {
 }
 
 export const INCOMPLETE = '请填写完整信息'
+
+export const SAVE_FAILED = '保存失败'
 
 export const END_BEFORE_START = '结束日期不能早于开始日期'
 
@@ -173,8 +176,13 @@ export function use_task_editor(ws: Workspace) {
               ...fields,
               project_id: Number(ws.current_project_id),
             })
-      const outcome = await attempt(request, '保存失败')
-      if (!outcome.ok) return false
+      const outcome = await attempt(request)
+      if (!outcome.ok) {
+        // A project that schedules automatically refuses links closing a
+        // cycle, and its message names the tasks on it.
+        notify_error(ws.auto_schedule ? error_detail(outcome.error, SAVE_FAILED) : SAVE_FAILED)
+        return false
+      }
       notify_success(editing !== null ? '已更新' : '已添加')
       ws.take_answer(outcome.data)
       // The dialog's own form closes it; a cell's leaves the dialog alone.

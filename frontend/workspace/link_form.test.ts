@@ -51,6 +51,8 @@ describe('what a save sends of them', () => {
   })
 })
 
+const notify = await import('@frame/notify')
+
 describe('an editor save', () => {
   it('sends the links with their types and lags beside the predecessors, and a changed manual mode', async () => {
     const { client, seen } = fake_service({
@@ -70,5 +72,22 @@ describe('an editor save', () => {
       links: [link(1, 'SS', -1), link(2)],
       manual: true,
     })
+  })
+
+  it.each([
+    [true, '形成循环依赖: 设计 → 开发 → 设计'],
+    [false, '保存失败'],
+  ])('refused while scheduling automatically %s, says %s and stays open', async (auto, message) => {
+    const { client } = fake_service({
+      'PUT /tasks/1': () => [400, { detail: '形成循环依赖: 设计 → 开发 → 设计' }],
+    })
+    const ws = create_workspace({ project_id: '1', client })
+    ws.auto_schedule = auto
+    ws.task_list = [make_task(1, { dependencies: [2] }), make_task(2, { dependencies: [1] })]
+    const editor = use_task_editor(ws)
+    editor.open_for(ws.task_list[0]!)
+    await editor.save()
+    expect(vi.mocked(notify.notify_error)).toHaveBeenLastCalledWith(message)
+    expect(ws.editor_visible).toBe(true)
   })
 })
