@@ -222,3 +222,67 @@ describe('row_clearances', () => {
     })
   })
 })
+
+describe('links of the four types', () => {
+  // The predecessor's bar spans x 100 … 200 in row 0; the successor is in row 1.
+  const pred = { left: 100, width: 100, end_x: 200 }
+  const succ = (left: number, end_x: number) => ({ left, width: end_x - left, end_x })
+
+  it.each([
+    ['FS', succ(236, 300), 'M 200 17 L 218 17 L 218 67 L 236 67'],
+    [
+      'SS: start to start, turning left of both',
+      succ(150, 250),
+      'M 100 17 L 82 17 L 82 67 L 150 67',
+    ],
+    [
+      'FF: finish to finish, turning right of both',
+      succ(150, 260),
+      'M 200 17 L 278 17 L 278 67 L 260 67',
+    ],
+    ['SF: start to a finish well left of it', succ(20, 60), 'M 100 17 L 80 17 L 80 67 L 60 67'],
+    [
+      'SF: start to a finish right of it, crossing between the rows',
+      succ(120, 150),
+      'M 100 17 L 82 17 L 82 42 L 168 42 L 168 67 L 150 67',
+    ],
+  ] as const)('%s', (label, to, d) => {
+    const type = label.slice(0, 2) as 'FS' | 'SS' | 'FF' | 'SF'
+    const link = { from: 0, to: 1, type, stroke: '#6366f1', marker: 'arrowhead' as const }
+    expect(link_path(link, [pred, to])).toBe(d)
+    // A box around the bars cuts nothing of the route.
+    const box = { top: 0, bottom: 100, left: 0, right: 400 }
+    expect(link_route(link, [pred, to], box)?.d).toBe(d)
+  })
+
+  it("reads each predecessor's type, and draws violated links red", () => {
+    const rows = [
+      t(1, '2024-03-10', '2024-03-12'),
+      t(2, '2024-03-10', '2024-03-12'),
+      {
+        ...t(3, '2024-03-14', '2024-03-15', [1, 2]),
+        links: [{ predecessor_id: 2, type: 'SS' as const }],
+      },
+    ]
+    const links = arrow_links(rows, (p, s) => p === 1 && s === 3)
+    expect(links.map((l) => [l.from, l.to, l.type ?? 'FS', l.stroke, l.marker])).toEqual([
+      [0, 2, 'FS', '#ef4444', 'arrowhead-violated'],
+      [1, 2, 'SS', '#6366f1', 'arrowhead'],
+    ])
+  })
+
+  it('leaves the bar text clear of a head only where it enters a start', () => {
+    const c = row_clearances(
+      [
+        { from: 0, to: 1, type: 'FF', stroke: '', marker: 'arrowhead' },
+        { from: 0, to: 2, type: 'SS', stroke: '', marker: 'arrowhead' },
+      ],
+      [pred, succ(150, 180), succ(150, 180)],
+    )
+    expect(Object.fromEntries(c)).toEqual({
+      0: { head_in: false, route_right: 218 },
+      1: { head_in: false, route_right: 218 },
+      2: { head_in: false, route_right: 150 },
+    })
+  })
+})

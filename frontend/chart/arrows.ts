@@ -1,8 +1,10 @@
-// Dependency arrows: which links are drawn, their route from the right end of
-// the predecessor's bar to the left end of the successor's bar, and their
-// colours. Coordinates are those of the overlay, whose y = 0 is the top of
-// row 0.
+// Dependency arrows: which links are drawn, their route between the linked
+// ends of the two bars (a start is a bar's left end, a finish its right end:
+// finish to start runs from the predecessor's right end to the successor's
+// left end), and their colours. Coordinates are those of the overlay, whose
+// y = 0 is the top of row 0.
 
+import type { LinkType } from '@frame/api/types'
 import type { RowGeometry } from './rows'
 import { BAR_CENTRE, ROW_HEIGHT } from './rows'
 
@@ -13,13 +15,18 @@ const LOOP_OUT = 20
 const LOOP_UP = 25
 const LOOP_IN = 15
 
-export type ArrowMarker = 'arrowhead' | 'arrowhead-ms'
+export type ArrowMarker = 'arrowhead' | 'arrowhead-ms' | 'arrowhead-violated'
+
+/** Colour of a link its manual successor is placed against. */
+export const VIOLATED_COLOUR = '#ef4444'
 
 export interface ArrowTask {
   id: number
   status: string
   is_milestone?: boolean | null
   dependencies?: readonly number[] | null
+  /** Types of the links to the predecessors; a predecessor not listed is finish to start. */
+  links?: readonly { predecessor_id: number; type: LinkType }[] | null
 }
 
 export interface Arrow {
@@ -89,6 +96,77 @@ export function arrow_path(
   same_row: boolean,
 ): string {
   return path_text(arrow_points(x1, y1, x3, y2, same_row))
+}
+
+/** Whether a link of this type leaves its predecessor's start (left end). */
+const from_start = (type: LinkType): boolean => type === 'SS' || type === 'SF'
+/** Whether a link of this type enters its successor's finish (right end). */
+const to_finish = (type: LinkType): boolean => type === 'FF' || type === 'SF'
+
+/** The x of the two linked ends: the predecessor's start or finish, the successor's. */
+export function link_ends(
+  type: LinkType,
+  from: Pick<RowGeometry, 'left' | 'end_x'>,
+  to: Pick<RowGeometry, 'left' | 'end_x'>,
+): [number, number] {
+  return [from_start(type) ? from.left : from.end_x, to_finish(type) ? to.end_x : to.left]
+}
+
+/**
+ * Corners of a link's route from (x1, y1) to (x3, y2). Finish to start is
+ * `arrow_points`. Otherwise the route leaves a start leftwards and a finish
+ * rightwards, 18 px out, and enters a start from the left and a finish from
+ * the right: start to start turns down left of both ends, finish to finish
+ * right of both; start to finish turns in the middle of the gap when the
+ * successor's finish lies at least 8 px left of the start, else it crosses
+ * over half a row from the successor's centre line.
+ */
+export function link_points(
+  type: LinkType,
+  x1: number,
+  y1: number,
+  x3: number,
+  y2: number,
+  same_row: boolean,
+): [number, number][] {
+  if (type === 'FS') return arrow_points(x1, y1, x3, y2, same_row)
+  if (type === 'SS' || type === 'FF') {
+    const x2 = type === 'SS' ? Math.min(x1, x3) - TURN_BACK : Math.max(x1, x3) + TURN_BACK
+    return [
+      [x1, y1],
+      [x2, y1],
+      [x2, y2],
+      [x3, y2],
+    ]
+  }
+  if (x1 - x3 >= MIN_GAP && !same_row) {
+    const x2 = x3 + (x1 - x3) * 0.5
+    return [
+      [x1, y1],
+      [x2, y1],
+      [x2, y2],
+      [x3, y2],
+    ]
+  }
+  const ym = y2 + (y2 >= y1 ? -ROW_HEIGHT / 2 : ROW_HEIGHT / 2)
+  return [
+    [x1, y1],
+    [x1 - TURN_BACK, y1],
+    [x1 - TURN_BACK, ym],
+    [x3 + TURN_BACK, ym],
+    [x3 + TURN_BACK, y2],
+    [x3, y2],
+  ]
+}
+
+/**
+ * Whether a link's route runs one way along x (so a box may cut it at its
+ * sides): a forward finish-to-start route, never a row's loop to itself.
+ */
+export function runs_one_way(type: LinkType, x1: number, x3: number, same_row: boolean): boolean {
+  if (same_row) return false
+  if (type === 'FS') return x3 - x1 >= MIN_GAP
+  return type === 'SF' && x1 - x3 >= MIN_GAP
 }
 
 export interface Box {
@@ -184,41 +262,67 @@ export function row_index(rows: readonly ArrowTask[]): Map<number, number> {
   return index
 }
 
-/** A drawn link: the rows of its predecessor and successor, and its look. */
+/** A drawn link: the rows of its predecessor and successor, its type and its look. */
 export interface ArrowLink {
   from: number
   to: number
+  /** Finish to start when absent. */
+  type?: LinkType
   stroke: string
   marker: ArrowMarker
 }
+
+/** Whether the link from a predecessor to a successor is violated (drawn red). */
+export type ViolatedLink = (predecessor_id: number, successor_id: number) => boolean
 
 /**
  * Every link whose two tasks are both rows, in row order of the successor and
  * list order of its predecessors (later arrows lie over earlier ones). Reads
  * no dates, so it stays the same while bars move.
  */
-export function arrow_links(rows: readonly ArrowTask[]): ArrowLink[] {
+export function arrow_links(rows: readonly ArrowTask[], violated?: ViolatedLink): ArrowLink[] {
   const index = row_index(rows)
   const links: ArrowLink[] = []
   for (let j = 0; j < rows.length; j++) {
-    const deps = rows[j]!.dependencies
+    const row = rows[j]!
+    const deps = row.dependencies
     if (!deps || deps.length === 0) continue
     for (const p of deps) {
       const i = index.get(p)
-      if (i !== undefined) links.push({ from: i, to: j, ...arrow_style(rows[i]!) })
+      if (i === undefined) continue
+      const link: ArrowLink = violated?.(p, row.id)
+        ? { from: i, to: j, stroke: VIOLATED_COLOUR, marker: 'arrowhead-violated' }
+        : { from: i, to: j, ...arrow_style(rows[i]!) }
+      const type = row.links?.find((l) => l.predecessor_id === p)?.type
+      if (type && type !== 'FS') link.type = type
+      links.push(link)
     }
   }
   return links
 }
 
-/** Path of a link, from row geometry (`geometry[i]` is row i's bar); "" when a date is unreadable. */
-export function link_path(link: ArrowLink, geometry: readonly RowGeometry[]): string {
-  const x1 = geometry[link.from]!.end_x
-  const x3 = geometry[link.to]!.left
-  if (!Number.isFinite(x1) || !Number.isFinite(x3)) return ''
+/** The route of a link between two rows' bars, and whether it runs one way along x. */
+function link_route_points(
+  link: ArrowLink,
+  geometry: readonly RowGeometry[],
+): { points: [number, number][]; one_way: boolean; x3: number } | null {
+  const type = link.type ?? 'FS'
+  const [x1, x3] = link_ends(type, geometry[link.from]!, geometry[link.to]!)
+  if (!Number.isFinite(x1) || !Number.isFinite(x3)) return null
   const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
   const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
-  return arrow_path(x1, y1, x3, y2, link.from === link.to)
+  const same_row = link.from === link.to
+  return {
+    points: link_points(type, x1, y1, x3, y2, same_row),
+    one_way: runs_one_way(type, x1, x3, same_row),
+    x3,
+  }
+}
+
+/** Path of a link, from row geometry (`geometry[i]` is row i's bar); "" when a date is unreadable. */
+export function link_path(link: ArrowLink, geometry: readonly RowGeometry[]): string {
+  const route = link_route_points(link, geometry)
+  return route ? path_text(route.points) : ''
 }
 
 /**
@@ -232,17 +336,13 @@ export function link_route(
   geometry: readonly RowGeometry[],
   box: Box,
 ): ClippedRoute | null {
-  const x1 = geometry[link.from]!.end_x
-  const x3 = geometry[link.to]!.left
-  if (!Number.isFinite(x1) || !Number.isFinite(x3)) return null
-  const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
-  const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
-  const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
+  const route = link_route_points(link, geometry)
+  if (!route) return null
+  const { points } = route
   if (link.from === link.to) return { d: path_text(points), offset: 0, head: true }
-  const forward = x3 - x1 >= MIN_GAP
   return clip_route(
     points,
-    forward ? box : { top: box.top, bottom: box.bottom, left: -Infinity, right: Infinity },
+    route.one_way ? box : { top: box.top, bottom: box.bottom, left: -Infinity, right: Infinity },
   )
 }
 
@@ -270,12 +370,11 @@ export function row_clearances(
     return c
   }
   for (const link of links) {
-    const x1 = geometry[link.from]!.end_x
-    const x3 = geometry[link.to]!.left
-    if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
+    const route = link_route_points(link, geometry)
+    if (!route) continue
+    const { points, x3 } = route
     const y1 = ROW_HEIGHT * link.from + BAR_CENTRE
     const y2 = ROW_HEIGHT * link.to + BAR_CENTRE
-    const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
     for (let k = 1; k < points.length; k++) {
       const [ax, ay] = points[k - 1]!
       const [bx, by] = points[k]!
@@ -283,8 +382,9 @@ export function row_clearances(
       const c = at(ay === y1 ? link.from : link.to)
       c.route_right = Math.max(c.route_right, ax, bx)
     }
+    // Only a head into a start lies over the bar's text.
     const [px] = points[points.length - 2]!
-    if (px > x3) at(link.to).head_in = true
+    if (px > x3 && !to_finish(link.type ?? 'FS')) at(link.to).head_in = true
   }
   return out
 }

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest'
-import { dates_changed, drag_days, edge_dates, moved_dates, passed_threshold } from './drag'
+import { shared_calendar } from '@calendar/shared_calendars'
+import {
+  dates_changed,
+  drag_dates,
+  drag_days,
+  edge_dates,
+  moved_dates,
+  passed_threshold,
+} from './drag'
 
 describe('drag_days', () => {
   it.each([
@@ -75,5 +83,39 @@ describe('click or drag', () => {
   ])('%s … %s against a press on 03-10 … 03-12 has changed: %s', (start_date, end_date, yes) => {
     const press = { start_date: '2024-03-10', end_date: '2024-03-12' }
     expect(dates_changed(press, { start_date, end_date })).toBe(yes)
+  })
+})
+
+describe('drag_dates on a working calendar', () => {
+  // Monday to Friday, 2026-10-01 … 07 off, Saturday 2026-10-10 worked; the
+  // task is Friday 09-25 to Monday 09-28, two working days.
+  const october = shared_calendar('mon_to_fri_october_holidays')
+  const press = { start_date: '2026-09-25', end_date: '2026-09-28' }
+
+  it.each([
+    ['move', 1, '2026-09-28', '2026-09-29'], // Saturday start snaps to Monday
+    ['move', -1, '2026-09-24', '2026-09-25'],
+    ['move', 9, '2026-10-08', '2026-10-09'], // Sunday 10-04 in the holidays snaps to Thursday 10-08
+    ['move', 14, '2026-10-09', '2026-10-10'], // ends on the make-up Saturday
+    ['right', 6, '2026-09-25', '2026-09-30'], // dropped on Sunday 10-04: back to Wednesday
+    ['right', -1, '2026-09-25', '2026-09-25'], // Sunday back to Friday, the start
+    ['right', -4, '2026-09-25', '2026-09-28'], // before the start: unchanged
+    ['left', 1, '2026-09-28', '2026-09-28'], // Saturday on to Monday, the end
+    ['left', 4, '2026-09-25', '2026-09-28'], // past the end: unchanged
+    ['left', -1, '2026-09-24', '2026-09-28'],
+  ] as const)('%s by %s days → %s … %s', (kind, n, start_date, end_date) => {
+    expect(drag_dates(october, kind, press, press, n)).toEqual({ start_date, end_date })
+  })
+
+  it('with every day worked, is the drag by whole days', () => {
+    const every_day = shared_calendar('every_day')
+    for (const n of [-10, -1, 0, 1, 3, 5]) {
+      expect(drag_dates(every_day, 'move', press, press, n)).toEqual(moved_dates(press, n))
+      for (const edge of ['left', 'right'] as const) {
+        expect(drag_dates(every_day, edge, press, press, n)).toEqual(
+          edge_dates(edge, press, press, n),
+        )
+      }
+    }
   })
 })

@@ -3,6 +3,16 @@
 // listens to the window and saves lives in gestures.ts.
 
 import { add_days, parse_day } from '@calendar/days'
+import {
+  add_working_days,
+  day_number,
+  day_text,
+  is_every_day,
+  snap_end,
+  snap_start,
+  working_days,
+  type WorkingCalendar,
+} from '@calendar/working_calendar'
 
 export type Edge = 'left' | 'right'
 
@@ -56,5 +66,46 @@ export function edge_dates(edge: Edge, press: Dates, current: Dates, n: number):
   const end = add_days(press.end_date, n)
   return parse_day(end) >= parse_day(current.start_date)
     ? { start_date: current.start_date, end_date: end }
+    : current
+}
+
+/**
+ * The dates a drag of n days gives on the project's calendar. With every day
+ * worked, those of `moved_dates` and `edge_dates`. Otherwise a moved task
+ * keeps its working days and starts on the first working day on or after
+ * the shifted start; a dragged start lands there too, a dragged end on the
+ * last working day on or before the drop; an end never passes its start,
+ * nor a start its end (the dates then stay as they are).
+ */
+export function drag_dates(
+  calendar: WorkingCalendar,
+  kind: 'move' | Edge,
+  press: Dates,
+  current: Dates,
+  n: number,
+): Dates {
+  if (is_every_day(calendar)) {
+    return kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, current, n)
+  }
+  const start = day_number(press.start_date)
+  const end = day_number(press.end_date)
+  if (start === null || end === null) return current
+  if (kind === 'move') {
+    const days = Math.max(1, working_days(calendar, start, end))
+    const first = snap_start(calendar, start + n)
+    return {
+      start_date: day_text(first),
+      end_date: day_text(add_working_days(calendar, first, days)),
+    }
+  }
+  if (kind === 'left') {
+    const first = snap_start(calendar, start + n)
+    return first <= (day_number(current.end_date) ?? -Infinity)
+      ? { start_date: day_text(first), end_date: current.end_date }
+      : current
+  }
+  const last = snap_end(calendar, end + n)
+  return last >= (day_number(current.start_date) ?? Infinity)
+    ? { start_date: current.start_date, end_date: day_text(last) }
     : current
 }

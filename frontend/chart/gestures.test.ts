@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
 import { reactive } from 'vue'
+import { make_calendar } from '@calendar/working_calendar'
 import type { Dates } from './drag'
 import { create_gestures, type DraggableTask, type Reschedule } from './gestures'
 
@@ -219,5 +220,22 @@ describe('overlapping gestures', () => {
     saves[1]!.answer()
     await flush()
     expect(gestures.dragging_ids().size).toBe(0)
+  })
+})
+
+describe('a drag on a working calendar', () => {
+  it("snaps the preview and the saved dates by the host's calendar, read at every move", () => {
+    const { host, gestures, saves, pointer, shown } = setup()
+    const weekdays = make_calendar([0, 1, 2, 3, 4])
+    const calendar = vi.fn(() => weekdays)
+    Object.assign(host, { calendar })
+    // Friday 2024-03-08 to Monday 03-11: two working days.
+    const task = make(3, { start_date: '2024-03-08', end_date: '2024-03-11' })
+    gestures.press_row(task, { clientX: 100 })
+    pointer('mousemove', 100 + 36) // Saturday: on to Monday
+    expect(shown(task)).toEqual({ start_date: '2024-03-11', end_date: '2024-03-12' })
+    pointer('mouseup', 136)
+    expect(saves[0]!.dates).toEqual({ start_date: '2024-03-11', end_date: '2024-03-12' })
+    expect(calendar).toHaveBeenCalled()
   })
 })

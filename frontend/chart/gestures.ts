@@ -11,7 +11,8 @@
 
 import { shallowReactive } from 'vue'
 import type { Dates, Edge } from './drag'
-import { dates_changed, drag_days, edge_dates, moved_dates, passed_threshold } from './drag'
+import { dates_changed, drag_dates, drag_days, passed_threshold } from './drag'
+import { EVERY_DAY, type WorkingCalendar } from '@calendar/working_calendar'
 
 export interface DraggableTask extends Dates {
   id: number
@@ -29,6 +30,8 @@ export interface GestureHost {
   }
   /** Pixels per day now; read at every move, so a zoom mid-gesture counts. */
   day_width(): number
+  /** The project's working calendar, which dragged dates snap to; every day when absent. */
+  calendar?(): WorkingCalendar
   /**
    * The dates a task is shown with while it is dragged, told at every move
    * that changes them; null when its gesture ends or is dropped.
@@ -87,7 +90,7 @@ export function create_gestures(host: GestureHost) {
       }
       const n = drag_days(dx, host.day_width())
       const { press, kind, dates } = gesture
-      show(gesture, kind === 'move' ? moved_dates(press, n) : edge_dates(kind, press, dates, n))
+      show(gesture, drag_dates(host.calendar?.() ?? EVERY_DAY, kind, press, dates, n))
     }
     const stop = () => {
       host.target.removeEventListener('mousemove', move)

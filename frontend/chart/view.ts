@@ -46,6 +46,10 @@ export interface ChartView {
   readonly compare_baseline_name: string
   /** The compared baseline's dates of a task while ghosts are shown. */
   baseline_entry_for(task: Task): GhostEntry | undefined
+  /** Whether a link is drawn red: its manual successor is placed against it. */
+  link_violated?(predecessor_id: number, successor_id: number): boolean
+  /** A task's total float in working days while the project schedules automatically. */
+  total_float?(id: number): number | undefined
   /** The hover card's "前置" text of a task's predecessors. */
   predecessor_text(ids: readonly number[] | null | undefined): string
   /** The project's working calendar: its days off are shaded. */

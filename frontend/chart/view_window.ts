@@ -4,7 +4,7 @@
 // page, so a zoom or a drag redraws what is near the view only. The window
 // moves in whole blocks and chunks, so ordinary scrolling redraws nothing.
 
-import type { ArrowLink } from './arrows'
+import { link_ends, type ArrowLink } from './arrows'
 import type { RowGeometry } from './rows'
 import { ROW_HEIGHT } from './rows'
 import { HEADER_HEIGHT } from './scale'
@@ -65,14 +65,13 @@ export function same_window(a: DrawWindow | null, b: DrawWindow | null): boolean
  * drawn columns. The margins keep every cut end out of view.
  */
 export function link_in_window(
-  link: Pick<ArrowLink, 'from' | 'to'>,
+  link: Pick<ArrowLink, 'from' | 'to' | 'type'>,
   geometry: readonly Pick<RowGeometry, 'left' | 'end_x'>[],
   w: DrawWindow,
 ): boolean {
   const low = Math.min(link.from, link.to)
   const high = Math.max(link.from, link.to)
   if (high < w.first || low >= w.end) return false
-  const x1 = geometry[link.from]!.end_x
-  const x3 = geometry[link.to]!.left
+  const [x1, x3] = link_ends(link.type ?? 'FS', geometry[link.from]!, geometry[link.to]!)
   return Math.min(x1, x3) - ARROW_REACH <= w.right && Math.max(x1, x3) + ARROW_REACH >= w.left
 }

@@ -10,6 +10,8 @@ import { notify_error, notify_success, notify_warning } from '@frame/notify'
 export interface CalendarWorkspace {
   client: AxiosInstance
   current_project_id: string
+  /** Takes in the tasks a saved calendar moved. */
+  take_answer?: (answer: unknown) => void
 }
 
 /** An .ics file larger than this is not a holiday list. */
@@ -52,8 +54,9 @@ export async function save_calendar(ws: CalendarWorkspace, body: CalendarBody): 
     return false
   }
   try {
-    await calendar_requests.save(ws.client, ws.current_project_id, body)
+    const { data } = await calendar_requests.save(ws.client, ws.current_project_id, body)
     notify_success('工作日历已保存')
+    ws.take_answer?.(data)
     return true
   } catch (error) {
     notify_error(error_detail(error, '保存工作日历失败'))

@@ -3,10 +3,12 @@
 
 import { reactive } from 'vue'
 import { attempt } from '@frame/api/client'
+import { error_detail } from '@frame/api/errors'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
+import { links_field, links_for, stored_links } from './link_form'
 import { ordinal_label } from './ordinals'
 import { created_id } from './selection'
 import { blank_task_form, type TaskForm, type Workspace } from './state'
@@ -26,6 +28,24 @@ export function form_from_task(task: Task): TaskForm {
     assignee_id: task.assignee_id ?? null,
     color: task.color || DEFAULT_TASK_COLOUR,
     dependencies: [...(task.dependencies ?? [])],
+    links: stored_links(task),
+    manual: task.manual ?? false,
+  }
+}
+
+/**
+ * The scheduling fields of a save, beside `dependencies`: the links when a
+ * type or lag says more than the predecessors do, and the manual mode when
+ * it changed.
+ */
+export function scheduling_fields(
+  form: Pick<TaskForm, 'dependencies' | 'links' | 'manual'>,
+  stored: Task | undefined,
+): { links?: Task['links']; manual?: boolean } {
+  const links = links_for(form.dependencies, form.links)
+  return {
+    ...links_field(links, stored ? stored_links(stored) : []),
+    ...(form.manual !== (stored?.manual ?? false) ? { manual: form.manual } : {}),
   }
 }
 
@@ -47,6 +67,8 @@ export function is_form_complete(form: TaskForm): boolean {
 }
 
 export const INCOMPLETE = '请填写完整信息'
+
+export const SAVE_FAILED = '保存失败'
 
 export const END_BEFORE_START = '结束日期不能早于开始日期'
 
@@ -133,6 +155,7 @@ export function use_task_editor(ws: Workspace) {
     busy.saving = true
     try {
       if (!(await resolve_assignee(form))) return false
+      const stored = ws.task_list.find((t) => t.id === editing)
       const fields = {
         name: form.name,
         start_date: form.start_date,
@@ -144,6 +167,7 @@ export function use_task_editor(ws: Workspace) {
         assignee_id: form.assignee_id as number | null,
         color: form.color || null,
         dependencies: [...form.dependencies],
+        ...scheduling_fields(form, stored),
       }
       const request =
         editing !== null
@@ -152,9 +176,15 @@ export function use_task_editor(ws: Workspace) {
               ...fields,
               project_id: Number(ws.current_project_id),
             })
-      const outcome = await attempt(request, '保存失败')
-      if (!outcome.ok) return false
+      const outcome = await attempt(request)
+      if (!outcome.ok) {
+        // A project that schedules automatically refuses links closing a
+        // cycle, and its message names the tasks on it.
+        notify_error(ws.auto_schedule ? error_detail(outcome.error, SAVE_FAILED) : SAVE_FAILED)
+        return false
+      }
       notify_success(editing !== null ? '已更新' : '已添加')
+      ws.take_answer(outcome.data)
       // The dialog's own form closes it; a cell's leaves the dialog alone.
       if (ws.task_form === form) {
         ws.editor_visible = false

@@ -5,12 +5,8 @@
 // the tasks' ordinals in the whole list, as the editor's labels number them.
 
 import type { Task } from '@frame/api/types'
-import {
-  day_number,
-  day_text,
-  working_days,
-  type WorkingCalendar,
-} from '@calendar/working_calendar'
+import { day_number, day_text, type WorkingCalendar } from '@calendar/working_calendar'
+import { task_duration } from '@calendar/duration'
 import { form_error, form_from_task, predecessor_options } from './editor'
 import type { TaskForm } from './state'
 import type { ColumnKey } from './grid_columns'
@@ -39,10 +35,7 @@ export function duration_days(
   dates: CellDates,
   calendar: WorkingCalendar,
 ): number | null {
-  if (task.is_milestone) return 0
-  const first = day_number(dates.start_date)
-  const last = day_number(dates.end_date)
-  return first === null || last === null ? null : working_days(calendar, first, last)
+  return task_duration(calendar, { ...dates, is_milestone: task.is_milestone })
 }
 
 /** "3, 5": the predecessors' ordinals; a link to a task not loaded shows its id. */

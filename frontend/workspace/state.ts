@@ -17,14 +17,16 @@
 // A released drag is saved by the task actions, which reload the tasks when
 // the save fails. All other fields belong to the workspace's own components.
 
-import { computed, inject, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
+import { computed, inject, markRaw, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
 import * as baseline_requests from '@frame/api/baselines'
 import * as calendar_requests from '@frame/api/calendar'
 import * as resource_requests from '@frame/api/resources'
+import * as scheduling_requests from '@frame/api/scheduling'
 import * as task_requests from '@frame/api/tasks'
-import type { Resource, Task } from '@frame/api/types'
+import type { Resource, Task, TaskLink } from '@frame/api/types'
+import { notify_success } from '@frame/notify'
 import type { TimeScale } from '@chart/scale'
 import { chart_request, type ChartRequest, type DragPreview } from '@chart/view'
 import { stored_project_id } from '@frame/session'
@@ -43,6 +45,8 @@ import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/work
 import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
+import { answered_task, apply_dates, moved_message, moved_tasks } from './rescheduled'
+import { NO_FACTS, link_key, read_facts, type ScheduleFacts } from './schedule_facts'
 import { read_task_view, write_task_view, type TaskView } from './grid_columns'
 import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
@@ -61,6 +65,10 @@ export interface TaskForm {
   assignee_id: number | string | null
   color: string | null
   dependencies: number[]
+  /** One per predecessor in `dependencies`, with its type and lag. */
+  links: TaskLink[]
+  /** "手动排程": keeps its dates whatever its links say. */
+  manual: boolean
 }
 
 /** A copied task waiting to be pasted: no id, no predecessors. */
@@ -89,6 +97,8 @@ export function blank_task_form(): TaskForm {
     assignee_id: null,
     color: DEFAULT_TASK_COLOUR,
     dependencies: [],
+    links: [],
+    manual: false,
   }
 }
 
@@ -130,6 +140,10 @@ function initial_data(project_id: string) {
     drag_preview: null as DragPreview | null,
     /** The project's working calendar; every day until it is loaded. */
     calendar: EVERY_DAY as WorkingCalendar,
+    /** The project's dates follow its links ("⚙️ 自动排程"). */
+    auto_schedule: false,
+    /** The service's float, critical tasks and violated links while it schedules. */
+    schedule_facts: NO_FACTS as ScheduleFacts,
     current_task_id: null as number | null,
     chart_request: null as ChartRequest | null,
     time_scale: 'week' as TimeScale,
@@ -200,7 +214,12 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     const next = filter_tasks(data.task_list, data, today_day(), keyword ? names.value : undefined)
     return previous && same_records(previous, next) ? previous : next
   })
-  const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
+  // While the service schedules, its engine names the critical tasks.
+  const critical_path_ids = computed(() =>
+    data.auto_schedule
+      ? data.schedule_facts.critical
+      : compute_critical_path(path_tasks(data.task_list)),
+  )
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
     summarize(data.task_list, data.resource_list, critical_path_ids.value, today_day()),
@@ -213,10 +232,43 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     compare_name(data.baseline_list, data.compare_baseline_id),
   )
 
-  /** Loads the tasks; a failure keeps the list as it was. */
+  /**
+   * Loads the tasks (and, while the service schedules, its facts about
+   * them); a failure keeps the list as it was.
+   */
   async function reload_tasks(): Promise<void> {
+    await Promise.all([load_tasks(), refresh_schedule()])
+  }
+
+  async function load_tasks(): Promise<void> {
     const outcome = await attempt(task_requests.list(client, data.current_project_id))
     if (outcome.ok && Array.isArray(outcome.data)) data.task_list = outcome.data
+  }
+
+  /** Loads the switch and the schedule facts; a failure keeps them as they were. */
+  async function reload_schedule(): Promise<void> {
+    const outcome = await attempt(scheduling_requests.get_schedule(client, data.current_project_id))
+    if (!outcome.ok || typeof outcome.data?.auto_schedule !== 'boolean') return
+    data.auto_schedule = outcome.data.auto_schedule
+    data.schedule_facts = markRaw(read_facts(outcome.data))
+  }
+
+  /** The facts anew after a change, while the service schedules. */
+  function refresh_schedule(): Promise<void> {
+    return data.auto_schedule ? reload_schedule() : Promise.resolve()
+  }
+
+  /**
+   * Takes in an answer to a change: the changed task's stored dates and the
+   * other tasks it moved, and says how many moved. Every write's answer
+   * comes through here.
+   */
+  function take_answer(answer: unknown): void {
+    const own = answered_task(answer)
+    const moved = moved_tasks(answer)
+    apply_dates(data.task_list, own ? [own, ...moved] : moved)
+    const message = moved_message(moved.length)
+    if (message !== null) notify_success(message)
   }
 
   /** Loads the resources; null counts as none, a failure keeps the list. */
@@ -244,7 +296,13 @@ export function create_workspace(options: WorkspaceOptions = {}) {
 
   /** Starts the loads together, none waiting for another. */
   function reload_all(): Promise<unknown> {
-    return Promise.all([reload_tasks(), reload_resources(), reload_baselines(), reload_calendar()])
+    return Promise.all([
+      load_tasks(),
+      reload_resources(),
+      reload_baselines(),
+      reload_calendar(),
+      reload_schedule(),
+    ])
   }
 
   /** Shows or hides the counters and remembers the choice for this project. */
@@ -286,13 +344,21 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_resources,
     reload_baselines,
     reload_calendar,
+    reload_schedule,
+    refresh_schedule,
     reload_all,
+    take_answer,
     show_task,
     toggle_summary,
     set_task_view,
     /** Beside the table the chart's wheel scrolls; Ctrl+wheel zooms. */
     wheel_scrolls: computed(() => data.task_view === 'table'),
     is_critical: (id: number): boolean => critical_path_set.value.has(id),
+    link_violated: (predecessor_id: number, successor_id: number): boolean =>
+      data.auto_schedule &&
+      data.schedule_facts.violated.has(link_key(predecessor_id, successor_id)),
+    total_float: (id: number): number | undefined =>
+      data.auto_schedule ? data.schedule_facts.floats.get(id) : undefined,
     /** Ordinal (1-based position in `task_list`) of a task id, if loaded. */
     ordinal_of: (id: number): number | undefined => ordinals.value.get(id),
     /** "#3 需求评审": ordinal in the whole list, then the name. */

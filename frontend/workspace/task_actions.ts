@@ -11,6 +11,7 @@ import * as task_requests from '@frame/api/tasks'
 import type { Task } from '@frame/api/types'
 import type { Reschedule } from '@chart/gestures'
 import { delete_in_turn } from './batch'
+import { moved_by_all } from './rescheduled'
 import { confirm_action } from './confirm'
 import { copy_entries, created_id, select_all_tick } from './selection'
 import type { Workspace } from './state'
@@ -41,13 +42,17 @@ export function use_task_actions(ws: Workspace) {
     const ids = [...ws.selected_task_ids]
     if (ids.length === 0 || busy.deleting) return
     if (!(await confirm_action(`确定删除选中的 ${ids.length} 个任务？`, '批量删除'))) return
+    const answers: unknown[] = []
     const outcome = await deleting.run(() =>
-      delete_in_turn(ids, (id) => task_requests.remove(ws.client, id)),
+      delete_in_turn(ids, async (id) =>
+        answers.push((await task_requests.remove(ws.client, id)).data),
+      ),
     )
     if (!outcome) return
     const { deleted, failed } = outcome
     if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个任务`)
     if (failed.length > 0) notify_error(`${failed.length} 个任务删除失败`)
+    ws.take_answer({ rescheduled: moved_by_all(answers, deleted) })
     // Tasks that could not be deleted stay selected so the user can retry.
     ws.selected_task_ids = failed
     recompute_select_all()
@@ -92,6 +97,7 @@ export function use_task_actions(ws: Workspace) {
     const outcome = await attempt(task_requests.remove(ws.client, task.id))
     if (!outcome.ok) return
     notify_success('已删除')
+    ws.take_answer(outcome.data)
     void ws.reload_tasks()
   }
 
@@ -103,6 +109,8 @@ export function use_task_actions(ws: Workspace) {
     const outcome = await attempt(task_requests.update(ws.client, change.task.id, change.dates))
     if (outcome.ok) {
       notify_success(saved_message(change))
+      ws.take_answer(outcome.data)
+      void ws.refresh_schedule()
     } else {
       notify_error(DRAG_FAILED)
       void ws.reload_tasks()

@@ -7,7 +7,7 @@
 
 import { add_months, civil_from_day, day_from_civil, parse_day, weekday } from '@calendar/days'
 import { STATUS_TABLE, status_colour } from '@tasks/urgency'
-import { MIN_GAP, arrow_links, arrow_points, clip_route, type ArrowLink } from '../arrows'
+import { arrow_links, clip_route, link_points, runs_one_way, type ArrowLink } from '../arrows'
 import { text_width } from '../labels'
 import { MILESTONE_COLOUR } from '../rows'
 import type { PageSlice } from './pagination'
@@ -238,8 +238,8 @@ function page_drawing<T extends PrintTask>(
 }
 
 /**
- * The dependency arrows that cross a page, routed as on screen from the right
- * end of the predecessor's bar to the left end of the successor's, dashed in
+ * The dependency arrows that cross a page, routed as on screen between the
+ * linked ends of the two bars, dashed in
  * the predecessor's colour; the page's clip cuts them at its edges.
  */
 function page_arrows<T extends PrintTask>(
@@ -264,16 +264,21 @@ function page_arrows<T extends PrintTask>(
     if (high < page.first_row || low >= page.end_row) continue
     const from = plan.rows[link.from]!
     const to = plan.rows[link.to]!
-    const x1 = x(span_of(plan, from.start_date, from.end_date)[1])
-    const x3 = x(span_of(plan, to.start_date, to.end_date)[0])
+    // A start is a bar's left end, a finish its right end.
+    const type = link.type ?? 'FS'
+    const from_span = span_of(plan, from.start_date, from.end_date)
+    const to_span = span_of(plan, to.start_date, to.end_date)
+    const x1 = x(type === 'SS' || type === 'SF' ? from_span[0] : from_span[1])
+    const x3 = x(type === 'FF' || type === 'SF' ? to_span[1] : to_span[0])
     if (!Number.isFinite(x1) || !Number.isFinite(x3)) continue
     const y1 = row_y(link.from) + centre
     const y2 = row_y(link.to) + centre
-    const points = arrow_points(x1, y1, x3, y2, link.from === link.to)
+    const same_row = link.from === link.to
+    const points = link_points(type, x1, y1, x3, y2, same_row)
     const xs = points.map(([px]) => px)
     if (Math.max(...xs) < box.left || Math.min(...xs) > box.right) continue
     // A route that turns back runs both ways along x: cut it above and below only.
-    const forward = link.from !== link.to && x3 - x1 >= MIN_GAP
+    const forward = runs_one_way(type, x1, x3, same_row)
     const route = clip_route(points, forward ? box : { ...box, left: -Infinity, right: Infinity })
     if (!route) continue
     out.push(

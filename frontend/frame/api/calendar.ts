@@ -2,6 +2,7 @@
 // Monday … 7 = Sunday) and dated exceptions, replaced as a whole.
 
 import type { AxiosInstance, AxiosResponse } from 'axios'
+import type { Rescheduled } from './types'
 
 export interface CalendarException {
   /** YYYY-MM-DD */
@@ -28,7 +29,8 @@ export const save = (
   client: AxiosInstance,
   project_id: string,
   body: CalendarBody,
-): Promise<AxiosResponse<ProjectCalendar>> => client.put(`/projects/${project_id}/calendar`, body)
+): Promise<AxiosResponse<ProjectCalendar & Rescheduled>> =>
+  client.put(`/projects/${project_id}/calendar`, body)
 
 /** The holidays and make-up days of an iCalendar text, read by the service; nothing is stored. */
 export const read_ics = (

@@ -3,6 +3,16 @@
 
 export type TaskStatus = 'not_started' | 'in_progress' | 'completed' | 'delayed'
 
+/** How a link ties its successor to its predecessor: which ends (start, finish). */
+export type LinkType = 'FS' | 'SS' | 'FF' | 'SF'
+
+/** A predecessor of a task, with the link's type and lag in working days (may be negative). */
+export interface TaskLink {
+  predecessor_id: number
+  type: LinkType
+  lag: number
+}
+
 export interface Task {
   id: number
   name: string
@@ -16,6 +26,12 @@ export interface Task {
   assignee_name: string | null
   color: string | null
   dependencies: number[]
+  /** The predecessors with their link types and lags, in the order of `dependencies`. */
+  links?: TaskLink[]
+  /** Keeps its dates whatever its links say ("手动排程"). */
+  manual?: boolean
+  /** The day it was placed on: an automatic task starts no earlier. */
+  not_before?: string | null
 }
 
 /** Body of POST /tasks: a task without id, with the project it belongs to. */
@@ -28,6 +44,31 @@ export interface Project {
   color: string
   task_count?: number
   created_at?: string
+  /** Dates follow the links ("⚙️ 自动排程"); off unless switched on. */
+  auto_schedule?: boolean
+}
+
+/**
+ * What a change moved besides its own record, while the project schedules
+ * automatically: the other tasks with their new dates.
+ */
+export interface Rescheduled {
+  rescheduled?: Task[]
+}
+
+/** A task's schedule facts: total float in working days, on the critical path. */
+export interface TaskFloat {
+  id: number
+  total_float: number
+  critical: boolean
+}
+
+/** GET /projects/{id}/schedule: empty lists while scheduling is off. */
+export interface Schedule {
+  auto_schedule: boolean
+  tasks: TaskFloat[]
+  /** Links whose manual successor is placed against them. */
+  violated_links: { predecessor_id: number; successor_id: number }[]
 }
 
 export interface Resource {
