@@ -165,6 +165,21 @@ TEST_F(SchedulingTest, CalendarChangesRescheduleAndCyclesAreRefusedWithoutAChang
     EXPECT_EQ(dates()["C"], (std::pair<std::string, std::string>{"2026-03-06", "2026-03-07"}));
 }
 
+// Tasks stored before scheduling existed have no "not before" date: once
+// pushed, they may still come back to where the planner had put them.
+TEST_F(SchedulingTest, OldTasksPushedByALinkComeBackWhenItGoes) {
+    {
+        Database db(dir_->path() / Service::kDatabaseFile);
+        db.acquire()->exec("UPDATE tasks SET not_before = NULL");
+    }
+    ASSERT_EQ(api_->put(path("/scheduling"), {{"auto_schedule", true}}).status, 200);
+    EXPECT_EQ(dates()["B"], (std::pair<std::string, std::string>{"2026-03-05", "2026-03-06"}));
+    const auto unlinked = api_->put(task_path(b_), {{"links", json::array()}});
+    ASSERT_EQ(unlinked.status, 200) << unlinked.text;
+    EXPECT_EQ(unlinked.body.at("start_date"), "2026-03-02");
+    EXPECT_EQ(unlinked.body.at("not_before"), "2026-03-02");
+}
+
 // A write failing in the middle of a cascade leaves every row as it was.
 TEST_F(SchedulingTest, AFailedCascadeChangesNothing) {
     ASSERT_EQ(api_->put(path("/scheduling"), {{"auto_schedule", true}}).status, 200);

@@ -19,8 +19,7 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
     out.plan.calendar = CalendarStore(db_).working_calendar(project_id);
     {
         auto query = db_.statement(
-            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before,"
-            " EXISTS (SELECT 1 FROM tasks c WHERE c.parent_id = tasks.id)"
+            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before"
             " FROM tasks WHERE project_id = ? ORDER BY id");
         query.bind(1, project_id);
         while (query.step()) {
@@ -29,13 +28,22 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
             task.start = day_of(query.text(2), 0);
             task.end = day_of(query.text(3), task.start);
             task.milestone = query.integer(4) != 0;
-            // A summary's dates are its subtree's: the engine leaves them be.
-            task.manual = query.integer(5) != 0 || query.integer(7) != 0;
+            task.manual = query.integer(5) != 0;
             task.not_before = query.is_null(6) ? task.start : day_of(query.text(6), task.start);
             const auto id = query.integer(0);
             out.index.emplace(id, static_cast<schedule::TaskIndex>(out.ids.size()));
             out.ids.push_back(id);
             out.plan.tasks.push_back(std::move(task));
+        }
+    }
+    {
+        // A summary's dates are its subtree's: the engine leaves them be.
+        auto query = db_.statement(
+            "SELECT DISTINCT parent_id FROM tasks WHERE project_id = ? AND parent_id IS NOT NULL");
+        query.bind(1, project_id);
+        while (query.step()) {
+            const auto summary = out.index.find(query.integer(0));
+            if (summary != out.index.end()) out.plan.tasks[summary->second].manual = true;
         }
     }
     auto query = db_.statement(
@@ -56,7 +64,11 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
 }
 
 void PlanStore::place(const ProjectPlan& plan, std::span<const schedule::Placement> placements) {
-    auto update = db_.statement("UPDATE tasks SET start_date = ?, end_date = ? WHERE id = ?");
+    // A task that never had its "not before" date stored (kept from before
+    // scheduling) keeps the start it had, rather than the one it is pushed to.
+    auto update = db_.statement(
+        "UPDATE tasks SET not_before = COALESCE(not_before, start_date), start_date = ?,"
+        " end_date = ? WHERE id = ?");
     for (const schedule::Placement& placement : placements) {
         update.reset();
         update.bind(1, schedule::format_day(placement.start));

@@ -25,7 +25,8 @@ public:
     explicit PlanStore(Connection& db) : db_(db) {}
 
     ProjectPlan load(std::int64_t project_id);
-    // Stores the new dates of each placed task.
+    // Stores the new dates of each placed task; one without a stored "not
+    // before" date gets its old start as that date.
     void place(const ProjectPlan& plan, std::span<const schedule::Placement> placements);
 
 private:
