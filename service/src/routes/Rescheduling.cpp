@@ -98,8 +98,15 @@ void Rescheduling::schedule(std::optional<std::span<const std::int64_t>> changed
 std::string Rescheduling::tasks_text(const std::vector<std::int64_t>& ids) const {
     std::unordered_set<std::int64_t> wanted(ids.begin(), ids.end());
     TaskArrayText text(wanted.size());
-    if (!wanted.empty()) {
-        TaskStore tasks(db_);
+    TaskStore tasks(db_);
+    // A few are found one by one; many in one pass over the project.
+    constexpr std::size_t kFewTasks = 200;
+    if (wanted.size() <= kFewTasks) {
+        for (const auto id : ids) {
+            if (!wanted.erase(id)) continue;
+            if (const auto task = tasks.find(id)) text.add(view_of(*task));
+        }
+    } else {
         tasks.visit(project_id_, tasks.span(project_id_), [&](const TaskView& task) {
             if (wanted.contains(task.id)) text.add(task);
         });
