@@ -1,5 +1,6 @@
 // Service figures: the task list of a 10,000-task project, small JSON GETs on
-// one keep-alive connection, and process start to a 200 from /api/health.
+// one keep-alive connection, moves that reschedule a 10,000-task project, and
+// process start to a 200 from /api/health.
 // Prints medians and rates beside their budgets; never fails on them.
 #include <httplib.h>
 #include <netinet/in.h>
@@ -25,7 +26,9 @@
 
 #include "SeedProject.h"
 #include "Service.h"
+#include "routes/Rescheduling.h"
 #include "routes/TaskListText.h"
+#include "storage/CalendarStore.h"
 #include "storage/Database.h"
 #include "storage/ProjectStore.h"
 #include "storage/ResourceStore.h"
@@ -209,6 +212,108 @@ void bench_task_list_and_keep_alive() {
     fs::remove_all(dir);
 }
 
+// A project of `count` tasks in chains of `chain` tasks (each task after the
+// one before, finish to start), Monday to Friday, scheduling automatically or
+// not; answers the first task's id.
+std::int64_t seed_chains(gantt::Connection& db, int count, int chain, bool automatic) {
+    gantt::Transaction tx(db);
+    gantt::Project project;
+    project.name = "排程测试";
+    project.color = "#6366f1";
+    project.created_at = "2024-01-01T00:00:00Z";
+    const auto project_id = gantt::ProjectStore(db).create(project).id;
+    gantt::CalendarStore(db).save(project_id,
+                                  {gantt::schedule::WorkingCalendar::kMondayToFriday, {}});
+    gantt::ProjectStore(db).set_auto_schedule(project_id, automatic);
+    gantt::TaskStore tasks(db);
+    std::int64_t first = 0, previous = 0;
+    for (int i = 0; i < count; ++i) {
+        gantt::Task task;
+        task.project_id = project_id;
+        task.name = "任务 " + std::to_string(i);
+        task.start_date = task.end_date = "2026-03-02";
+        task.position = i;
+        if (i % chain != 0) task.dependencies = {previous};
+        previous = tasks.insert(task);
+        if (i == 0) first = previous;
+    }
+    // Placed once, as switching scheduling on would.
+    gantt::Rescheduling(db, project_id).run_all();
+    tx.commit();
+    return first;
+}
+
+// Whole requests that move the first task of a chain, so that the service
+// reschedules everything after it and writes it in the same transaction,
+// beside the same move in a project that does not schedule automatically.
+void bench_rescheduling() {
+    const fs::path dir =
+        fs::temp_directory_path() / ("gantt-bench-schedule-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::int64_t all = 0, hundred = 0, plain = 0;
+    {
+        gantt::Database db(dir / gantt::Service::kDatabaseFile);
+        auto connection = db.acquire();
+        all = seed_chains(*connection, 10000, 10000, true);
+        hundred = seed_chains(*connection, 10000, 100, true);
+        plain = seed_chains(*connection, 10000, 10000, false);
+    }
+    gantt::ServiceOptions options;
+    options.data_dir = dir;
+    gantt::Service service(options);
+    const int port = service.bind(0);
+    std::thread server([&] { service.run(); });
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    client.set_read_timeout(60);
+    for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto login = client.Post(
+        "/api/auth/login", R"({"username":"admin","password":"tulip586"})", "application/json");
+    const auto token = nlohmann::json::parse(login->body).at("token").get<std::string>();
+    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
+
+    // Back and forth by a working day, so that every move moves the chain.
+    const auto moves = [&](std::int64_t id, std::size_t& moved) {
+        std::vector<double> samples;
+        const std::string path = "/api/tasks/" + std::to_string(id);
+        for (int i = 0; i < 13; ++i) {
+            const char* day = i % 2 ? "2026-03-02" : "2026-03-03";
+            const std::string body =
+                std::string(R"({"start_date":")") + day + R"(","end_date":")" + day + "\"}";
+            const auto start = Clock::now();
+            const auto reply = client.Put(path, auth, body, "application/json");
+            const double elapsed = ms_since(start);
+            if (!reply || reply->status != 200) {
+                std::printf("moving task %lld failed\n", static_cast<long long>(id));
+                return 0.0;
+            }
+            const auto answer = nlohmann::json::parse(reply->body);
+            moved = answer.contains("rescheduled") ? answer.at("rescheduled").size() : 0;
+            if (i >= 3) samples.push_back(elapsed);
+        }
+        return median(samples);
+    };
+    std::size_t moved_all = 0, moved_hundred = 0, moved_plain = 0;
+    const double plain_ms = moves(plain, moved_plain);
+    const double all_ms = moves(all, moved_all);
+    const double hundred_ms = moves(hundred, moved_hundred);
+    std::printf(
+        "PUT moving the first of a 10,000-task chain, automatic scheduling (%zu others moved): "
+        "median %.1f ms (budget 300 ms, ratio %.2f)\n"
+        "PUT moving the first of a 100-task chain in a 10,000-task project (%zu moved): "
+        "median %.1f ms (budget 30 ms, ratio %.2f)\n"
+        "  the same move without automatic scheduling (reference, same run): median %.1f ms; "
+        "ratios %.1f and %.1f\n",
+        moved_all, all_ms, all_ms / 300.0, moved_hundred, hundred_ms, hundred_ms / 30.0, plain_ms,
+        all_ms / plain_ms, hundred_ms / plain_ms);
+    service.stop();
+    server.join();
+    fs::remove_all(dir);
+}
+
 int free_port() {
     const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -270,7 +375,8 @@ void bench_startup() {
 
 int main() {
     if (sodium_init() < 0) return 1;
-    bench_task_list_and_keep_alive();
+    if (!getenv("ONLY_SCHEDULE")) bench_task_list_and_keep_alive();
+    bench_rescheduling();
     bench_startup();
     return 0;
 }
