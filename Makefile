@@ -54,7 +54,7 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE no-asan
 
 test-frontend: deps
-	cd frontend && npm run typecheck && npm run lint && npm run test
+	cd frontend && npm run typecheck && npm run lint && npm run test && npm run test:zones
 
 test-e2e: build
 	scripts/e2e.sh

@@ -27,9 +27,11 @@ describe('drag_days', () => {
 
 describe('moved_dates', () => {
   it.each([
-    [1, '2024-03-11', '2024-03-13'],
+    [1, '2024-03-11', '2024-03-13'], // from the day New York's clocks go forward
     [-10, '2024-02-29', '2024-03-02'],
     [0, '2024-03-10', '2024-03-12'],
+    [21, '2024-03-31', '2024-04-02'], // on to the day Berlin's clocks go forward
+    [231, '2024-10-27', '2024-10-29'], // and back
   ])('shifts both dates by %s days', (n, start_date, end_date) => {
     expect(moved_dates({ start_date: '2024-03-10', end_date: '2024-03-12' }, n)).toEqual({
       start_date,
@@ -97,6 +99,7 @@ describe('drag_dates on a working calendar', () => {
     ['move', -1, '2026-09-24', '2026-09-25'],
     ['move', 9, '2026-10-08', '2026-10-09'], // Sunday 10-04 in the holidays snaps to Thursday 10-08
     ['move', 14, '2026-10-09', '2026-10-10'], // ends on the make-up Saturday
+    ['move', 31, '2026-10-26', '2026-10-27'], // across the clock change of 10-25 in Europe
     ['right', 6, '2026-09-25', '2026-09-30'], // dropped on Sunday 10-04: back to Wednesday
     ['right', -1, '2026-09-25', '2026-09-25'], // Sunday back to Friday, the start
     ['right', -4, '2026-09-25', '2026-09-28'], // before the start: unchanged
