@@ -1,0 +1,135 @@
+// The plan as a tree: the order of the rows (depth first, siblings by their
+// position), each row's level and WBS code, which rows a fold hides and which
+// rows a filter keeps. The list, the table and the chart all draw the rows
+// worked out here. Linear in the number of tasks; a plan without parents
+// comes out in the service's order, every row at level 0.
+
+export interface TreeTask {
+  id: number
+  parent_id?: number | null
+  position?: number | null
+  is_summary?: boolean | null
+}
+
+export interface TreeRow<T extends TreeTask = TreeTask> {
+  task: T
+  /** 0 at the top level. */
+  level: number
+  /** "1", "1.2", "1.2.3": the place in the whole plan, whatever is shown. */
+  wbs: string
+  is_summary: boolean
+  /** Shown only as the context of a filter's match. */
+  muted: boolean
+  /** A summary whose subtree is folded away. */
+  collapsed: boolean
+}
+
+/** A task's parent id, or null for the top level and for a parent not loaded. */
+function parent_of(task: TreeTask, ids: ReadonlySet<number>): number | null {
+  const parent = task.parent_id
+  return parent != null && parent !== task.id && ids.has(parent) ? parent : null
+}
+
+/** Children of each parent (null: the top level), each in sibling order. */
+export function children_index<T extends TreeTask>(tasks: readonly T[]): Map<number | null, T[]> {
+  const ids = new Set<number>()
+  for (const task of tasks) ids.add(task.id)
+  const children = new Map<number | null, T[]>()
+  for (const task of tasks) {
+    const parent = parent_of(task, ids)
+    const list = children.get(parent)
+    if (list) list.push(task)
+    else children.set(parent, [task])
+  }
+  for (const list of children.values()) {
+    // Stored positions come in order nearly always: sort only when they do not.
+    let ordered = true
+    for (let i = 1; i < list.length && ordered; i++)
+      ordered = (list[i - 1]!.position ?? i - 1) <= (list[i]!.position ?? i)
+    if (!ordered) {
+      const place = new Map(list.map((t, i) => [t, i]))
+      list.sort((a, b) => (a.position ?? place.get(a)!) - (b.position ?? place.get(b)!))
+    }
+  }
+  return children
+}
+
+/**
+ * Every task as a row of the whole tree, in tree order. A task that no
+ * root reaches (a loop of parents in bad data) is kept, at the top level.
+ */
+export function tree_rows<T extends TreeTask>(tasks: readonly T[]): TreeRow<T>[] {
+  const children = children_index(tasks)
+  const out: TreeRow<T>[] = []
+  const seen = new Set<number>()
+  let top = 0
+  // An explicit stack: a plan may be deeper than the call stack.
+  const walk = (roots: readonly T[]) => {
+    const stack: { list: readonly T[]; at: number; prefix: string; level: number }[] = [
+      { list: roots, at: 0, prefix: '', level: 0 },
+    ]
+    while (stack.length > 0) {
+      const frame = stack[stack.length - 1]!
+      if (frame.at >= frame.list.length) {
+        stack.pop()
+        continue
+      }
+      const task = frame.list[frame.at++]!
+      if (seen.has(task.id)) continue
+      seen.add(task.id)
+      const wbs = frame.level === 0 ? String(++top) : frame.prefix + String(frame.at)
+      const kids = children.get(task.id)
+      const is_summary = Boolean(task.is_summary) || (kids !== undefined && kids.length > 0)
+      out.push({ task, level: frame.level, wbs, is_summary, muted: false, collapsed: false })
+      if (kids) stack.push({ list: kids, at: 0, prefix: wbs + '.', level: frame.level + 1 })
+    }
+  }
+  walk(children.get(null) ?? [])
+  if (out.length < tasks.length) walk(tasks.filter((t) => !seen.has(t.id)))
+  return out
+}
+
+/**
+ * The rows to show: the tree without the subtrees of folded summaries, and,
+ * when `matches` is given, only the matching rows and their ancestors (the
+ * ancestors that do not match themselves drawn muted).
+ */
+export function visible_rows<T extends TreeTask>(
+  rows: readonly TreeRow<T>[],
+  collapsed: ReadonlySet<number>,
+  matches?: (task: T) => boolean,
+): TreeRow<T>[] {
+  let keep: Uint8Array | null = null
+  if (matches) {
+    // 1: matches; 2: an ancestor of a match. Walk back so each row knows
+    // whether anything below it is kept: a row is kept when it matches or
+    // when the next deeper row after it (its first descendant kept) is.
+    keep = new Uint8Array(rows.length)
+    // For each level, whether a kept row was seen below the current row.
+    const below: boolean[] = []
+    for (let i = rows.length - 1; i >= 0; i--) {
+      const row = rows[i]!
+      const level = row.level
+      const child_kept = below[level + 1] === true
+      below.length = level + 1
+      const hit = matches(row.task)
+      keep[i] = hit ? 1 : child_kept ? 2 : 0
+      below[level] = below[level] === true || keep[i] !== 0
+    }
+  }
+  const out: TreeRow<T>[] = []
+  let hide_below = -1
+  for (let i = 0; i < rows.length; i++) {
+    const row = rows[i]!
+    if (hide_below >= 0) {
+      if (row.level > hide_below) continue
+      hide_below = -1
+    }
+    if (keep && keep[i] === 0) continue
+    const folded = row.is_summary && collapsed.has(row.task.id)
+    if (folded) hide_below = row.level
+    const muted = keep !== null && keep[i] === 2
+    out.push(muted || folded ? { ...row, muted, collapsed: folded } : row)
+  }
+  return out
+}
