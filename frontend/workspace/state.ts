@@ -40,7 +40,11 @@ import {
 import { compute_critical_path } from './critical_path'
 import { today_day } from '@calendar/days'
 import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/working_calendar'
-import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
+import { EMPTY_FILTERS, same_records, search_names, task_matcher } from './filters'
+import { notify_success } from '@frame/notify'
+import { answer_records, merge_records } from './answers'
+import { tree_rows, visible_rows, type TreeRow } from './tree'
+import { read_collapsed, write_collapsed } from './folds'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
 import { read_task_view, write_task_view, type TaskView } from './grid_columns'
@@ -127,6 +131,8 @@ function initial_data(project_id: string) {
     summary_hidden: false,
     /** The task panel's cards or table (remembered per project). */
     task_view: 'card' as TaskView,
+    /** Summaries whose subtrees are folded away (remembered per project). */
+    collapsed_ids: [] as number[],
     drag_preview: null as DragPreview | null,
     /** The project's working calendar; every day until it is loaded. */
     calendar: EVERY_DAY as WorkingCalendar,
@@ -190,16 +196,31 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
   data.summary_hidden = read_summary_hidden(data.current_project_id)
   data.task_view = read_task_view(storage(), data.current_project_id)
+  data.collapsed_ids = read_collapsed(storage(), data.current_project_id)
 
   // Names are lower-cased once per list (or name change), not per keystroke;
   // and while the same records pass, the shown list stays the same array, so
   // typing that keeps the rows redraws neither the list nor the chart.
   const names = computed(() => search_names(data.task_list))
-  const filtered_tasks = computed<Task[]>((previous) => {
+  const tree = computed(() => tree_rows(data.task_list))
+  const collapsed_set = computed(() => new Set(data.collapsed_ids))
+  const shown_rows = computed<TreeRow<Task>[]>(() => {
     const keyword = data.search_keyword
-    const next = filter_tasks(data.task_list, data, today_day(), keyword ? names.value : undefined)
+    const matches = task_matcher<Task>(data, today_day(), keyword ? names.value : undefined)
+    return visible_rows(tree.value, collapsed_set.value, matches)
+  })
+  const filtered_tasks = computed<Task[]>((previous) => {
+    const next = shown_rows.value.map((row) => row.task)
     return previous && same_records(previous, next) ? previous : next
   })
+  /** Each shown task's row in the tree: level, WBS code, fold and mute. */
+  const row_of = computed(() => {
+    const map = new Map<number, TreeRow<Task>>()
+    for (const row of shown_rows.value) map.set(row.task.id, row)
+    return map
+  })
+  /** Whether any task has a parent: only then are levels and codes shown. */
+  const outlined = computed(() => tree.value.some((row) => row.is_summary))
   const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
@@ -265,6 +286,35 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     write_task_view(storage(), data.current_project_id, view)
   }
 
+  function remember_collapsed(ids: number[]): void {
+    data.collapsed_ids = ids
+    write_collapsed(storage(), data.current_project_id, ids)
+  }
+
+  /** Folds or unfolds one summary's subtree. */
+  function toggle_collapsed(id: number): void {
+    const ids = data.collapsed_ids
+    remember_collapsed(ids.includes(id) ? ids.filter((x) => x !== id) : [...ids, id])
+  }
+
+  /** "全部展开" (false) and "全部折叠" (true). */
+  function collapse_all(folded: boolean): void {
+    remember_collapsed(folded ? tree.value.filter((r) => r.is_summary).map((r) => r.task.id) : [])
+  }
+
+  /**
+   * Takes in a write's answer: its task and the other tasks it changed
+   * replace the loaded records. The automatic schedule's moves are told.
+   * False when the answer names no loaded task, so the caller reloads.
+   */
+  function apply_answer(answer: unknown): boolean {
+    const { all, rescheduled } = answer_records(answer)
+    const next = merge_records(data.task_list, all)
+    if (next) data.task_list = next
+    if (rescheduled > 0) notify_success(`已调整 ${rescheduled} 个后续任务`)
+    return next !== null
+  }
+
   /**
    * Makes a task the current row and scrolls the list and the chart to it,
    * once it is shown (a created task after the reload that brings it).
@@ -278,6 +328,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     ...toRefs(data),
     client,
     filtered_tasks,
+    tree,
+    outlined,
     critical_path_ids,
     summary,
     baseline_snapshot_map,
@@ -288,6 +340,11 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_calendar,
     reload_all,
     show_task,
+    toggle_collapsed,
+    collapse_all,
+    apply_answer,
+    /** The tree row of a shown task. */
+    row_of: (id: number): TreeRow<Task> | undefined => row_of.value.get(id),
     toggle_summary,
     set_task_view,
     /** Beside the table the chart's wheel scrolls; Ctrl+wheel zooms. */

@@ -13,6 +13,8 @@ export interface TreeTask {
 
 export interface TreeRow<T extends TreeTask = TreeTask> {
   task: T
+  /** The task's place in the list handed in. */
+  index: number
   /** 0 at the top level. */
   level: number
   /** "1", "1.2", "1.2.3": the place in the whole plan, whatever is shown. */
@@ -60,6 +62,8 @@ export function children_index<T extends TreeTask>(tasks: readonly T[]): Map<num
  */
 export function tree_rows<T extends TreeTask>(tasks: readonly T[]): TreeRow<T>[] {
   const children = children_index(tasks)
+  const index = new Map<T, number>()
+  for (let i = 0; i < tasks.length; i++) index.set(tasks[i]!, i)
   const out: TreeRow<T>[] = []
   const seen = new Set<number>()
   let top = 0
@@ -80,7 +84,15 @@ export function tree_rows<T extends TreeTask>(tasks: readonly T[]): TreeRow<T>[]
       const wbs = frame.level === 0 ? String(++top) : frame.prefix + String(frame.at)
       const kids = children.get(task.id)
       const is_summary = Boolean(task.is_summary) || (kids !== undefined && kids.length > 0)
-      out.push({ task, level: frame.level, wbs, is_summary, muted: false, collapsed: false })
+      out.push({
+        task,
+        index: index.get(task)!,
+        level: frame.level,
+        wbs,
+        is_summary,
+        muted: false,
+        collapsed: false,
+      })
       if (kids) stack.push({ list: kids, at: 0, prefix: wbs + '.', level: frame.level + 1 })
     }
   }
@@ -97,7 +109,7 @@ export function tree_rows<T extends TreeTask>(tasks: readonly T[]): TreeRow<T>[]
 export function visible_rows<T extends TreeTask>(
   rows: readonly TreeRow<T>[],
   collapsed: ReadonlySet<number>,
-  matches?: (task: T) => boolean,
+  matches?: ((task: T, index: number) => boolean) | null,
 ): TreeRow<T>[] {
   let keep: Uint8Array | null = null
   if (matches) {
@@ -112,7 +124,7 @@ export function visible_rows<T extends TreeTask>(
       const level = row.level
       const child_kept = below[level + 1] === true
       below.length = level + 1
-      const hit = matches(row.task)
+      const hit = matches(row.task, row.index)
       keep[i] = hit ? 1 : child_kept ? 2 : 0
       below[level] = below[level] === true || keep[i] !== 0
     }

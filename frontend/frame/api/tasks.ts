@@ -4,7 +4,7 @@
 // fixed message.
 
 import type { AxiosInstance, AxiosResponse } from 'axios'
-import type { NewTask, Task } from './types'
+import type { NewTask, Task, TaskAnswer } from './types'
 
 /** Body of PUT /tasks/{id}: the fields to change, and only those. */
 export type TaskUpdate = Partial<Omit<Task, 'assignee_name'>>
@@ -21,5 +21,26 @@ export const update = (
   body: TaskUpdate,
 ): Promise<AxiosResponse<unknown>> => client.put(`/tasks/${id}`, body)
 
-export const remove = (client: AxiosInstance, id: number): Promise<AxiosResponse<unknown>> =>
-  client.delete(`/tasks/${id}`)
+/** What becomes of a summary's children when it is deleted. */
+export type DeleteChildren = 'keep' | 'delete'
+
+export const remove = (
+  client: AxiosInstance,
+  id: number,
+  children?: DeleteChildren,
+): Promise<AxiosResponse<unknown>> =>
+  children ? client.delete(`/tasks/${id}`, { params: { children } }) : client.delete(`/tasks/${id}`)
+
+/** Moves a task with its subtree under `parent_id` (null: the top level) at `position`. */
+export const move = (
+  client: AxiosInstance,
+  id: number,
+  place: { parent_id: number | null; position: number },
+): Promise<AxiosResponse<TaskAnswer>> => client.post(`/tasks/${id}/move`, place)
+
+/** Moves a task, or every leaf of a summary, by working days. */
+export const shift = (
+  client: AxiosInstance,
+  id: number,
+  days: number,
+): Promise<AxiosResponse<TaskAnswer>> => client.post(`/tasks/${id}/shift`, { days })

@@ -16,6 +16,21 @@ export interface Task {
   assignee_name: string | null
   color: string | null
   dependencies: number[]
+  /** The parent task's id; null (or absent, from an older service) at the top level. */
+  parent_id?: number | null
+  /** 0-based place among its siblings. */
+  position?: number
+  /** Has children: its dates and progress are the service's roll-ups. */
+  is_summary?: boolean
+}
+
+/** What a write answers: the task, and the other tasks it changed. */
+export interface TaskAnswer {
+  task?: Task
+  /** Tasks changed for the tree's sake: roll-ups, places, parents. */
+  changed?: Task[]
+  /** Tasks the automatic schedule moved. */
+  rescheduled?: Task[]
 }
 
 /** Body of POST /tasks: a task without id, with the project it belongs to. */
