@@ -97,3 +97,46 @@ describe('TaskPanel beside the chart', () => {
     expect(date(2)).toBe('2024-05-01 → 2024-05-03')
   })
 })
+
+describe('TaskPanel with a plan in a tree', () => {
+  it.each([
+    ['card', '.task-item'],
+    ['table', '.grid-row'],
+  ] as const)(
+    'the %s view indents rows, shows WBS codes and folds summaries',
+    async (view, row) => {
+      localStorage.clear()
+      const ws = create_workspace({ project_id: '41', client: fake_service().client })
+      ws.task_view = view
+      ws.task_list = [
+        make_task(1, { name: 'Group', is_summary: true, position: 0 }),
+        make_task(2, { parent_id: 1, position: 0 }),
+        make_task(3, { position: 1 }),
+      ]
+      const wrapper = mount(TaskPanel, {
+        attachTo: document.body,
+        global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+      })
+      await nextTick()
+      const codes = () => wrapper.findAll(`${row} .wbs-code`).map((c) => c.text())
+      expect(codes()).toEqual(['1', '1.1', '2'])
+      expect(wrapper.find(`${row}[data-id="2"] .outline-mark`).attributes('style')).toContain(
+        'padding-left: 14px',
+      )
+      await wrapper.find(`${row}[data-id="1"] .outline-toggle`).trigger('click')
+      expect(codes()).toEqual(['1', '2'])
+      expect(wrapper.emitted('open')).toBeUndefined()
+      await wrapper.find('.expand-all').trigger('click')
+      expect(codes()).toEqual(['1', '1.1', '2'])
+      await wrapper.find('.collapse-all').trigger('click')
+      expect(codes()).toEqual(['1', '2'])
+    },
+  )
+
+  it('draws a flat plan as before: no outline marks, no fold buttons', async () => {
+    const { wrapper } = setup(3)
+    await nextTick()
+    expect(wrapper.findAll('.outline-mark')).toHaveLength(0)
+    expect(wrapper.find('.fold-all').exists()).toBe(false)
+  })
+})
