@@ -197,8 +197,9 @@ export interface ArrowLink {
  * list order of its predecessors (later arrows lie over earlier ones). Reads
  * no dates, so it stays the same while bars move.
  */
-export function arrow_links(rows: readonly ArrowTask[]): ArrowLink[] {
+export function arrow_links(rows: readonly ArrowTask[], folded?: FoldedLinks | null): ArrowLink[] {
   const index = row_index(rows)
+  if (folded) return folded_arrow_links(rows, index, folded)
   const links: ArrowLink[] = []
   for (let j = 0; j < rows.length; j++) {
     const deps = rows[j]!.dependencies
@@ -207,6 +208,44 @@ export function arrow_links(rows: readonly ArrowTask[]): ArrowLink[] {
       const i = index.get(p)
       if (i !== undefined) links.push({ from: i, to: j, ...arrow_style(rows[i]!) })
     }
+  }
+  return links
+}
+
+/** Tasks inside folded summaries, for their links to be drawn at the summary's row. */
+export interface FoldedLinks {
+  /** A hidden task's id → the id of the folded summary shown for it. */
+  stand_in: ReadonlyMap<number, number>
+  /** A folded summary's id → the predecessors of the tasks hidden in it. */
+  inner_deps: ReadonlyMap<number, readonly number[]>
+}
+
+/** As arrow_links, a hidden task's end drawn at its folded summary, each pair once. */
+function folded_arrow_links(
+  rows: readonly ArrowTask[],
+  index: ReadonlyMap<number, number>,
+  folded: FoldedLinks,
+): ArrowLink[] {
+  const links: ArrowLink[] = []
+  const seen = new Set<number>()
+  const row_for = (id: number) => {
+    const own = index.get(id)
+    if (own !== undefined) return own
+    const summary = folded.stand_in.get(id)
+    return summary === undefined ? undefined : index.get(summary)
+  }
+  // A link inside one fold is not drawn.
+  const add = (p: number, j: number, hidden: boolean) => {
+    const i = row_for(p)
+    if (i === undefined || (i === j && (hidden || !index.has(p)))) return
+    const key = i * rows.length + j
+    if (seen.has(key)) return
+    seen.add(key)
+    links.push({ from: i, to: j, ...arrow_style(rows[i]!) })
+  }
+  for (let j = 0; j < rows.length; j++) {
+    for (const p of rows[j]!.dependencies ?? []) add(p, j, false)
+    for (const p of folded.inner_deps.get(rows[j]!.id) ?? []) add(p, j, true)
   }
   return links
 }

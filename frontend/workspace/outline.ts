@@ -2,6 +2,8 @@
 // each worked out as the place to move a task to. Null when the move cannot
 // be made (no previous sibling, already at the top level or at an end).
 
+import { parse_day } from '@calendar/days'
+import { snap_start, working_days, type WorkingCalendar } from '@calendar/working_calendar'
 import { children_index, type TreeTask } from './tree'
 
 /** Where a task goes: under `parent_id` (null: the top level) at `position`. */
@@ -43,4 +45,20 @@ export function outline_move(
       return { parent_id: parent, position: to }
     }
   }
+}
+
+/**
+ * The working days a summary moves when its bar is dragged from one start
+ * to another: the working days passed over, negative to the left. A start
+ * on a day off counts from the next working day. 0 for unreadable dates.
+ */
+export function shift_days(calendar: WorkingCalendar, from: string, to: string): number {
+  const a = parse_day(from)
+  const b = parse_day(to)
+  if (!Number.isFinite(a) || !Number.isFinite(b)) return 0
+  const first = snap_start(calendar, a)
+  const last = snap_start(calendar, b)
+  return last >= first
+    ? working_days(calendar, first, last - 1)
+    : -working_days(calendar, last, first - 1)
 }

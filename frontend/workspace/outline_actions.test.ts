@@ -87,6 +87,22 @@ describe('outline actions', () => {
     ])
   })
 
+  it('moves a summary by working days in one request, and puts back a drop on the same day', async () => {
+    const group = make_task(1, { is_summary: true, start_date: '2024-05-06' })
+    const { client, seen } = fake_service({
+      'POST /tasks/1/shift': () => [200, { task: { ...group, start_date: '2024-05-09' } }],
+      'GET /tasks': () => [200, [group]],
+    })
+    const ws = create_workspace({ project_id: '30', client })
+    ws.task_list = [group]
+    const actions = use_outline_actions(ws)
+    await actions.shift(group, 3)
+    expect(seen.map((r) => [r.url, r.body])).toEqual([['/tasks/1/shift', { days: 3 }]])
+    expect(ws.task_list[0]!.start_date).toBe('2024-05-09')
+    await actions.shift(group, 0)
+    await vi.waitFor(() => expect(ws.task_list[0]!.start_date).toBe('2024-05-06'))
+  })
+
   it('a refused move tells the service’s reason and reloads', async () => {
     const { client, seen } = fake_service({
       'POST /tasks/2/move': () => [400, { detail: '不能把任务移到它自身或其下级之下' }],

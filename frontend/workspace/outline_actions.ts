@@ -72,7 +72,8 @@ export function use_outline_actions(ws: Workspace) {
 
   /** A summary bar dragged by whole days: its subtree moves in one change. */
   async function shift(task: Task, days: number): Promise<void> {
-    if (days === 0) return
+    // The bar was drawn where it was dropped: put it back.
+    if (days === 0) return void ws.reload_tasks()
     if (await send(task_requests.shift(ws.client, task.id, days)))
       notify_success(`"${task.name}" 已整体移动 ${days > 0 ? '+' : ''}${days} 天`)
   }

@@ -43,7 +43,7 @@ import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/work
 import { EMPTY_FILTERS, same_records, search_names, task_matcher } from './filters'
 import { notify_success } from '@frame/notify'
 import { answer_records, merge_records } from './answers'
-import { tree_rows, visible_rows, type TreeRow } from './tree'
+import { folded_links, tree_rows, visible_rows, type TreeRow } from './tree'
 import { read_collapsed, write_collapsed } from './folds'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
@@ -219,6 +219,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     for (const row of shown_rows.value) map.set(row.task.id, row)
     return map
   })
+  const folded = computed(() => folded_links(tree.value, shown_rows.value))
   /** Whether any task has a parent: only then are levels and codes shown. */
   const outlined = computed(() => tree.value.some((row) => row.is_summary))
   const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
@@ -330,6 +331,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     filtered_tasks,
     tree,
     outlined,
+    folded_links: folded,
     critical_path_ids,
     summary,
     baseline_snapshot_map,

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { tree_rows, visible_rows, type TreeTask } from './tree'
-import { outline_move, type OutlineMove } from './outline'
+import { arrow_links } from '@chart/arrows'
+import { folded_links, tree_rows, visible_rows, type TreeTask } from './tree'
+import { make_calendar, EVERY_DAY } from '@calendar/working_calendar'
+import { parse_day } from '@calendar/days'
+import { outline_move, shift_days, type OutlineMove } from './outline'
 
 // [id, parent_id, position]; listed in id order, as the service sends them.
 type Row = [number, number | null, number]
@@ -119,5 +122,56 @@ describe('outline_move', () => {
     ['up', 99, null], // not loaded
   ])('%s of %i', (move, id, expected) => {
     expect(outline_move(TWO_LEVELS, id, move)).toEqual(expected)
+  })
+})
+
+describe('shift_days', () => {
+  // 2024-05-06 is a Monday; weekends off, 2024-05-08 a holiday.
+  const week = make_calendar([0, 1, 2, 3, 4], [parse_day('2024-05-08')])
+  it.each([
+    ['2024-05-06', '2024-05-09', 3, EVERY_DAY],
+    ['2024-05-09', '2024-05-06', -3, EVERY_DAY],
+    ['2024-05-06', '2024-05-06', 0, week],
+    ['2024-05-06', '2024-05-09', 2, week], // over the holiday
+    ['2024-05-10', '2024-05-13', 1, week], // Friday to Monday
+    ['2024-05-10', '2024-05-11', 1, week], // dropped on Saturday: lands on Monday
+    ['2024-05-13', '2024-05-06', -4, week],
+    ['2024-05-06', 'bad', 0, week],
+  ])('%s → %s is %i working days (%#)', (from, to, days, calendar) => {
+    expect(shift_days(calendar, from, to)).toBe(days)
+  })
+})
+
+describe('links of folded tasks', () => {
+  // 1 ┬ 2        4 after 2; 5 after 4; 3 after 2 (inside the fold); 6 after 1
+  //   └ 3
+  // 4 ┬ 5
+  // 6
+  const tasks = [
+    { id: 1, position: 0, status: 'x' },
+    { id: 2, parent_id: 1, position: 0, status: 'x' },
+    { id: 3, parent_id: 1, position: 1, status: 'x', dependencies: [2] },
+    { id: 4, position: 1, status: 'x', dependencies: [2] },
+    { id: 5, parent_id: 4, position: 0, status: 'x', dependencies: [4] },
+    { id: 6, position: 2, status: 'x', dependencies: [1, 3] },
+  ]
+  const pairs = (folded: number[]) => {
+    const all = tree_rows(tasks)
+    const shown = visible_rows(all, new Set(folded))
+    const rows = shown.map((r) => r.task)
+    const links = arrow_links(rows, folded_links(all, shown))
+    return links.map((l) => `${rows[l.from]!.id}→${rows[l.to]!.id}`)
+  }
+
+  it.each([
+    [[], ['2→3', '2→4', '4→5', '1→6', '3→6']],
+    // 2 and 3 are drawn at 1: the link inside the fold goes, 1→6 is drawn once
+    [[1], ['1→4', '4→5', '1→6']],
+    [
+      [1, 4],
+      ['1→4', '1→6'],
+    ],
+  ])('folded %j draws %j', (folded, expected) => {
+    expect(pairs(folded)).toEqual(expected)
   })
 })

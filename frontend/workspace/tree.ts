@@ -145,3 +145,36 @@ export function visible_rows<T extends TreeTask>(
   }
   return out
 }
+
+/**
+ * The links of tasks hidden by folds, to be drawn at the folded summary
+ * shown for them: which summary stands in for each hidden task, and the
+ * predecessors of each summary's hidden tasks. Null when nothing is folded.
+ */
+export function folded_links<T extends TreeTask & { dependencies?: readonly number[] | null }>(
+  rows: readonly TreeRow<T>[],
+  shown: readonly TreeRow<T>[],
+): { stand_in: Map<number, number>; inner_deps: Map<number, number[]> } | null {
+  const folded = new Set<number>()
+  for (const row of shown) if (row.collapsed) folded.add(row.task.id)
+  if (folded.size === 0) return null
+  const stand_in = new Map<number, number>()
+  const inner_deps = new Map<number, number[]>()
+  let summary = -1
+  let level = -1
+  for (const row of rows) {
+    if (summary >= 0 && row.level > level) {
+      stand_in.set(row.task.id, summary)
+      const deps = row.task.dependencies
+      if (deps && deps.length > 0) inner_deps.get(summary)!.push(...deps)
+      continue
+    }
+    summary = -1
+    if (folded.has(row.task.id)) {
+      summary = row.task.id
+      level = row.level
+      inner_deps.set(summary, [])
+    }
+  }
+  return { stand_in, inner_deps }
+}
