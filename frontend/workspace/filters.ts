@@ -2,7 +2,7 @@
 // list, in service order, that pass every filter that is not empty. The
 // result holds the very records of the list, never copies.
 
-import { classify_urgency, type ClassifiedTask } from '@tasks/urgency'
+import { classify_urgency, type ClassifiedTask, type UrgencyClass } from '@tasks/urgency'
 
 export type FilterValue = string | number | null | undefined
 
@@ -47,6 +47,8 @@ export function task_matcher<T extends FilteredTask>(
   filters: TaskFilters,
   today?: number,
   names?: readonly string[],
+  /** A task's urgency class, where it is not its own (a summary's). */
+  urgency?: (task: T) => UrgencyClass | undefined,
 ): ((task: T, i: number) => boolean) | null {
   const keyword = filters.search_keyword ? filters.search_keyword.toLowerCase() : ''
   const { status_filter, assignee_filter, type_filter, urgency_filter } = filters
@@ -66,7 +68,11 @@ export function task_matcher<T extends FilteredTask>(
     if (!is_empty(assignee_filter) && task.assignee_id !== assignee_filter) return false
     if (type_filter === 'milestone' && !task.is_milestone) return false
     if (type_filter === 'normal' && task.is_milestone) return false
-    if (!is_empty(urgency_filter) && classify_urgency(task, today) !== urgency_filter) return false
+    if (
+      !is_empty(urgency_filter) &&
+      (urgency?.(task) ?? classify_urgency(task, today)) !== urgency_filter
+    )
+      return false
     return true
   }
 }

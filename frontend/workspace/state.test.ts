@@ -109,6 +109,14 @@ describe('workspace state', () => {
     ws.task_list = plan()
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([3, 1, 2])
     expect(ws.row_of(2)).toMatchObject({ level: 1, wbs: '2.1' })
+    // The counters count leaves; a summary stands as its worst leaf.
+    expect(ws.summary.total).toBe(2)
+    ws.task_list[1]!.status = 'completed'
+    ws.task_list[2]!.status = 'not_started'
+    expect(ws.urgency_class(ws.task_list[0]!)).toBe('completed')
+    ws.urgency_filter = 'completed'
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
+    ws.urgency_filter = ''
     ws.search_keyword = 'leaf'
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
     expect(ws.row_of(1)?.muted).toBe(true)

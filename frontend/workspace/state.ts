@@ -43,12 +43,12 @@ import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/work
 import { EMPTY_FILTERS, same_records, search_names, task_matcher } from './filters'
 import { notify_success } from '@frame/notify'
 import { answer_records, merge_records } from './answers'
-import { folded_links, tree_rows, visible_rows, type TreeRow } from './tree'
+import { folded_links, summary_urgency, tree_rows, visible_rows, type TreeRow } from './tree'
 import { read_collapsed, write_collapsed } from './folds'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
 import { read_task_view, write_task_view, type TaskView } from './grid_columns'
-import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
+import { classify_urgency, DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
 export type TypeFilter = '' | 'normal' | 'milestone'
 
@@ -204,9 +204,26 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const names = computed(() => search_names(data.task_list))
   const tree = computed(() => tree_rows(data.task_list))
   const collapsed_set = computed(() => new Set(data.collapsed_ids))
+  /** Summaries' urgency classes: the worst of their leaves'. */
+  const summary_classes = computed(() => {
+    const today = today_day()
+    return summary_urgency(tree.value, (task) => classify_urgency(task, today))
+  })
+  const urgency_of = (task: Task): UrgencyClass | undefined => summary_classes.value.get(task.id)
+  /** The leaf tasks: what the counters count. */
+  const leaves = computed(() => {
+    const rows = tree.value
+    if (!rows.some((row) => row.is_summary)) return data.task_list
+    return rows.filter((row) => !row.is_summary).map((row) => row.task)
+  })
   const shown_rows = computed<TreeRow<Task>[]>(() => {
     const keyword = data.search_keyword
-    const matches = task_matcher<Task>(data, today_day(), keyword ? names.value : undefined)
+    const matches = task_matcher<Task>(
+      data,
+      today_day(),
+      keyword ? names.value : undefined,
+      urgency_of,
+    )
     return visible_rows(tree.value, collapsed_set.value, matches)
   })
   const filtered_tasks = computed<Task[]>((previous) => {
@@ -225,7 +242,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
-    summarize(data.task_list, data.resource_list, critical_path_ids.value, today_day()),
+    summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
   )
   const ordinals = computed(() => ordinal_index(data.task_list))
   const baseline_snapshot_map = computed(() =>
@@ -345,6 +362,9 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     toggle_collapsed,
     collapse_all,
     apply_answer,
+    /** A task's urgency class: a summary's is the worst of its leaves'. */
+    urgency_class: (task: Task): UrgencyClass =>
+      summary_classes.value.get(task.id) ?? classify_urgency(task),
     /** The tree row of a shown task. */
     row_of: (id: number): TreeRow<Task> | undefined => row_of.value.get(id),
     toggle_summary,

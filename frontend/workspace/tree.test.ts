@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { arrow_links } from '@chart/arrows'
-import { folded_links, tree_rows, visible_rows, type TreeTask } from './tree'
+import type { UrgencyClass } from '@tasks/urgency'
+import { folded_links, summary_urgency, tree_rows, visible_rows, type TreeTask } from './tree'
 import { make_calendar, EVERY_DAY } from '@calendar/working_calendar'
 import { parse_day } from '@calendar/days'
 import { outline_move, shift_days, type OutlineMove } from './outline'
@@ -173,5 +174,24 @@ describe('links of folded tasks', () => {
     ],
   ])('folded %j draws %j', (folded, expected) => {
     expect(pairs(folded)).toEqual(expected)
+  })
+})
+
+describe('summary_urgency', () => {
+  it('gives each summary the worst class of the leaves below it, at every level', () => {
+    // 1 ┬ 3 ┬ 5 (critical)
+    //   │   └ 4 (completed)
+    //   └ 6 (normal)
+    // 2 (warning, a leaf: left to its own class)
+    const classes: Record<number, UrgencyClass> = {
+      4: 'completed',
+      5: 'critical',
+      6: 'normal',
+      2: 'warning',
+    }
+    const found = summary_urgency(tree_rows(TWO_LEVELS), (t) => classes[t.id]!)
+    expect(Object.fromEntries(found)).toEqual({ 1: 'critical', 3: 'critical' })
+    classes[5] = 'not_started'
+    expect(summary_urgency(tree_rows(TWO_LEVELS), (t) => classes[t.id]!).get(1)).toBe('normal')
   })
 })

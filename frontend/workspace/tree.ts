@@ -4,6 +4,8 @@
 // worked out here. Linear in the number of tasks; a plan without parents
 // comes out in the service's order, every row at level 0.
 
+import { worst_urgency, type UrgencyClass } from '@tasks/urgency'
+
 export interface TreeTask {
   id: number
   parent_id?: number | null
@@ -177,4 +179,27 @@ export function folded_links<T extends TreeTask & { dependencies?: readonly numb
     }
   }
   return { stand_in, inner_deps }
+}
+
+/** Each summary's urgency class: the worst of the leaves below it. */
+export function summary_urgency<T extends TreeTask>(
+  rows: readonly TreeRow<T>[],
+  classify: (task: T) => UrgencyClass,
+): Map<number, UrgencyClass> {
+  const out = new Map<number, UrgencyClass>()
+  const open: TreeRow<T>[] = []
+  for (const row of rows) {
+    while (open.length > 0 && open[open.length - 1]!.level >= row.level) open.pop()
+    if (row.is_summary) {
+      open.push(row)
+      continue
+    }
+    const cls = classify(row.task)
+    for (const summary of open) {
+      const id = summary.task.id
+      const was = out.get(id)
+      out.set(id, was === undefined ? cls : worst_urgency([was, cls]))
+    }
+  }
+  return out
 }
