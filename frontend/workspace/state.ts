@@ -202,7 +202,16 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   // and while the same records pass, the shown list stays the same array, so
   // typing that keeps the rows redraws neither the list nor the chart.
   const names = computed(() => search_names(data.task_list))
-  const tree = computed(() => tree_rows(data.task_list))
+  // The tree is worked out on the plain records (reading 10,000 records
+  // through the reactive ones costs tens of milliseconds) and its rows then
+  // hold the reactive records. Records are replaced, never changed in place,
+  // when their parents or places change, so following the list is enough.
+  const tree = computed(() => {
+    const shown = data.task_list.slice()
+    const rows = tree_rows(shown.map((task) => toRaw(task)))
+    for (const row of rows) row.task = shown[row.index]!
+    return rows
+  })
   const collapsed_set = computed(() => new Set(data.collapsed_ids))
   /** Summaries' urgency classes: the worst of their leaves'. */
   const summary_classes = computed(() => {

@@ -59,6 +59,14 @@ describe('tree_rows', () => {
       '1=1 | 2=2',
     ],
     [
+      'ids far apart are read as well',
+      plan([
+        [9e9, null, 0],
+        [7, 9e9, 0],
+      ]),
+      '1=9000000000 |   1.1=7',
+    ],
+    [
       'a loop of parents in bad data loses no task',
       plan([
         [1, 2, 0],

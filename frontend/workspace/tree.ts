@@ -59,47 +59,119 @@ export function children_index<T extends TreeTask>(tasks: readonly T[]): Map<num
 }
 
 /**
+ * The list index of a task id. Ids are mostly small numbers, which index an
+ * array far faster than a map; a plan without parents needs neither.
+ */
+function id_index(tasks: readonly TreeTask[]): (id: number) => number | undefined {
+  let max = 0
+  let parents = false
+  for (const task of tasks) {
+    if (task.parent_id != null) parents = true
+    if (task.id > max) max = task.id
+  }
+  if (!parents) return () => undefined
+  if (Number.isInteger(max) && max <= 8 * tasks.length + 65_536) {
+    const index = new Int32Array(max + 1).fill(-1)
+    for (let i = 0; i < tasks.length; i++) {
+      const id = tasks[i]!.id
+      if (Number.isInteger(id) && id >= 0) index[id] = i
+    }
+    return (id) => {
+      const i = Number.isInteger(id) && id >= 0 && id <= max ? index[id]! : -1
+      return i < 0 ? undefined : i
+    }
+  }
+  const index = new Map<number, number>()
+  for (let i = 0; i < tasks.length; i++) index.set(tasks[i]!.id, i)
+  return (id) => index.get(id)
+}
+
+/**
  * Every task as a row of the whole tree, in tree order. A task that no
  * root reaches (a loop of parents in bad data) is kept, at the top level.
  */
 export function tree_rows<T extends TreeTask>(tasks: readonly T[]): TreeRow<T>[] {
-  const children = children_index(tasks)
-  const index = new Map<T, number>()
-  for (let i = 0; i < tasks.length; i++) index.set(tasks[i]!, i)
+  const n = tasks.length
+  // Worked on list indexes throughout: a plan may hold tens of thousands.
+  const at = id_index(tasks)
+  const parent = new Int32Array(n)
+  const kids = new Int32Array(n)
+  let tops = 0
+  for (let i = 0; i < n; i++) {
+    const task = tasks[i]!
+    const p = task.parent_id != null && task.parent_id !== task.id ? at(task.parent_id) : undefined
+    parent[i] = p ?? -1
+    if (p === undefined) tops++
+    else kids[p]!++
+  }
+  // Children of each task (and the top level, last) as runs of one array.
+  const first = new Int32Array(n + 2)
+  for (let i = 0; i < n; i++) first[i + 1] = first[i]! + kids[i]!
+  first[n + 1] = first[n]! + tops
+  const fill = first.slice(0, n + 1)
+  const order = new Int32Array(n)
+  for (let i = 0; i < n; i++) order[fill[parent[i]! < 0 ? n : parent[i]!]!++] = i
+  const place = (i: number, k: number) => tasks[i]!.position ?? k
+  for (let p = 0; p <= n; p++) {
+    const from = first[p]!
+    const to = first[p + 1]!
+    // Stored positions come in order nearly always: sort only when they do not.
+    let ordered = true
+    for (let k = from + 1; k < to && ordered; k++)
+      ordered = place(order[k - 1]!, k - 1) <= place(order[k]!, k)
+    if (!ordered) {
+      const run = Array.from(order.subarray(from, to))
+      const key = new Map(run.map((i, k) => [i, place(i, k)]))
+      run.sort((a, b) => key.get(a)! - key.get(b)! || a - b)
+      order.set(run, from)
+    }
+  }
   const out: TreeRow<T>[] = []
-  const seen = new Set<number>()
+  const seen = new Uint8Array(n)
   let top = 0
   // An explicit stack: a plan may be deeper than the call stack.
-  const walk = (roots: readonly T[]) => {
-    const stack: { list: readonly T[]; at: number; prefix: string; level: number }[] = [
-      { list: roots, at: 0, prefix: '', level: 0 },
-    ]
+  const walk = (from: number, to: number, list: Int32Array) => {
+    const stack = [{ k: from, to, list, prefix: '', level: 0, count: 0 }]
     while (stack.length > 0) {
       const frame = stack[stack.length - 1]!
-      if (frame.at >= frame.list.length) {
+      if (frame.k >= frame.to) {
         stack.pop()
         continue
       }
-      const task = frame.list[frame.at++]!
-      if (seen.has(task.id)) continue
-      seen.add(task.id)
-      const wbs = frame.level === 0 ? String(++top) : frame.prefix + String(frame.at)
-      const kids = children.get(task.id)
-      const is_summary = Boolean(task.is_summary) || (kids !== undefined && kids.length > 0)
+      const i = frame.list[frame.k++]!
+      if (seen[i]) continue
+      seen[i] = 1
+      frame.count++
+      const wbs = frame.level === 0 ? String(++top) : frame.prefix + String(frame.count)
+      const task = tasks[i]!
+      const has_kids = first[i + 1]! > first[i]!
       out.push({
         task,
-        index: index.get(task)!,
+        index: i,
         level: frame.level,
         wbs,
-        is_summary,
+        is_summary: has_kids || Boolean(task.is_summary),
         muted: false,
         collapsed: false,
       })
-      if (kids) stack.push({ list: kids, at: 0, prefix: wbs + '.', level: frame.level + 1 })
+      if (has_kids) {
+        const level = frame.level + 1
+        stack.push({
+          k: first[i]!,
+          to: first[i + 1]!,
+          list: order,
+          prefix: wbs + '.',
+          level,
+          count: 0,
+        })
+      }
     }
   }
-  walk(children.get(null) ?? [])
-  if (out.length < tasks.length) walk(tasks.filter((t) => !seen.has(t.id)))
+  walk(first[n]!, first[n + 1]!, order)
+  if (out.length < n) {
+    const rest = Int32Array.from({ length: n }, (_, i) => i).filter((i) => !seen[i])
+    walk(0, rest.length, rest)
+  }
   return out
 }
 
@@ -194,6 +266,7 @@ export function summary_urgency<T extends TreeTask>(
       open.push(row)
       continue
     }
+    if (open.length === 0) continue
     const cls = classify(row.task)
     for (const summary of open) {
       const id = summary.task.id
