@@ -233,7 +233,7 @@ TEST_F(ApiTest, BackupHoldsTheWholeProjectAndNoSecrets) {
     const auto reply = api_->post_text("/api/backup" + q(project), "");
     ASSERT_EQ(reply.status, 200) << reply.text;
     const auto& backup = reply.body;
-    EXPECT_EQ(backup.at("format_version"), 2);
+    EXPECT_EQ(backup.at("format_version"), 3);
     EXPECT_EQ(backup.at("calendar").at("working_weekdays").size(), 7u);
     EXPECT_EQ(backup.at("project").at("auto_schedule"), false);
     EXPECT_TRUE(backup.at("exported_at").is_string());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -142,6 +143,14 @@ ExchangeTask read_task(const json& item, size_t index) {
         task.manual = m->get<bool>();
     }
     if (r.find("not_before")) task.not_before = r.date("not_before");
+    task.parent_key = r.optional_id("parent_id");
+    if (const json* p = r.find("position")) {
+        if (!p->is_number_integer() || p->get<std::int64_t>() < 0 ||
+            p->get<std::int64_t>() > 100'000'000) {
+            r.fail("position 应为非负整数");
+        }
+        task.position = p->get<int>();
+    }
     return task;
 }
 
@@ -288,6 +297,27 @@ private:
     Open open_ = Open::None;
 };
 
+// A chain of parents that returns to where it started cannot be stored.
+void refuse_parent_cycles(const std::vector<ExchangeTask>& tasks) {
+    std::map<std::int64_t, std::int64_t> parent_of;
+    for (const auto& task : tasks) {
+        if (task.parent_key) parent_of.emplace(task.key, *task.parent_key);
+    }
+    std::set<std::int64_t> reaches_top;
+    for (const auto& task : tasks) {
+        std::set<std::int64_t> chain;
+        for (auto at = task.key; !reaches_top.count(at);) {
+            if (!chain.insert(at).second) {
+                throw ExchangeError(std::string(kInvalid) + ": 任务层级形成循环");
+            }
+            const auto up = parent_of.find(at);
+            if (up == parent_of.end()) break;
+            at = up->second;
+        }
+        reaches_top.insert(chain.begin(), chain.end());
+    }
+}
+
 }  // namespace
 
 int json_depth(std::string_view text) {
@@ -356,7 +386,12 @@ ExchangeBundle BackupReader::read(std::string_view text) const {
         }
         task.predecessors = std::move(kept);
         task.predecessor_kinds = std::move(kinds);
+        if (task.parent_key &&
+            (!task_ids.count(*task.parent_key) || *task.parent_key == task.key)) {
+            task.parent_key.reset();
+        }
     }
+    refuse_parent_cycles(bundle.tasks);
     bundle.scheduling = read_scheduling(root);
     return bundle;
 }

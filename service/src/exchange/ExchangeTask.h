@@ -30,6 +30,8 @@ struct ExchangeTask {
     std::optional<std::string> color;
     bool manual = false;
     std::optional<std::string> not_before;
+    std::optional<std::int64_t> parent_key;  // backups: the parent's key
+    int position = 0;                        // backups: the place among siblings
 };
 
 struct ExchangeResource {

@@ -216,6 +216,16 @@ void append_task(Out& out, const TaskView& task) {
     out += task.manual ? "true" : "false";
     put(out, ",\"not_before\":");
     append_optional(out, task.not_before);
+    put(out, ",\"parent_id\":");
+    if (task.parent_id) {
+        append_integer(out, *task.parent_id);
+    } else {
+        put(out, "null");
+    }
+    put(out, ",\"position\":");
+    append_integer(out, task.position);
+    put(out, ",\"is_summary\":");
+    out += task.is_summary ? "true" : "false";
     out += '}';
 }
 

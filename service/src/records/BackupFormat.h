@@ -5,8 +5,9 @@ namespace gantt {
 // The name and newest version of the JSON backup a project is written to and
 // restored from. Version 2 added the project's working calendar, its
 // scheduling switch, and each task's link kinds, mode and "not before" date;
-// version 1 backups read as plain links in a project working every day.
+// version 3 each task's parent and place. Older backups read as flat plans
+// of plain links in a project working every day.
 inline constexpr const char* kBackupFormat = "lumora-gantt-backup";
-inline constexpr int kBackupVersion = 2;
+inline constexpr int kBackupVersion = 3;
 
 }  // namespace gantt

@@ -7,6 +7,7 @@
 #include "http/WireFormat.h"
 #include "schedule/LinkGraph.h"
 #include "schedule/Scheduler.h"
+#include "storage/OutlineStore.h"
 #include "storage/PlanStore.h"
 #include "storage/ProjectStore.h"
 #include "storage/TaskStore.h"
@@ -18,10 +19,23 @@ Rescheduling::Rescheduling(Connection& db, std::int64_t project_id)
 
 void Rescheduling::run(std::span<const std::int64_t> changed) {
     schedule(changed);
+    roll_up();
 }
 
 void Rescheduling::run_all() {
     schedule(std::nullopt);
+    roll_up();
+}
+
+void Rescheduling::touched(std::span<const std::int64_t> ids) {
+    altered_.insert(altered_.end(), ids.begin(), ids.end());
+}
+
+void Rescheduling::roll_up() {
+    OutlineStore outline(db_);
+    if (!outline.has_outline(project_id_)) return;
+    const auto rolled = outline.roll_up(project_id_);
+    altered_.insert(altered_.end(), rolled.begin(), rolled.end());
 }
 
 void Rescheduling::keep_durations() {
@@ -81,9 +95,8 @@ void Rescheduling::schedule(std::optional<std::span<const std::int64_t>> changed
     for (const auto& placement : placements) moved_.push_back(plan.ids[placement.task]);
 }
 
-std::string Rescheduling::moved_text(std::int64_t except) const {
-    std::unordered_set<std::int64_t> wanted(moved_.begin(), moved_.end());
-    wanted.erase(except);
+std::string Rescheduling::tasks_text(const std::vector<std::int64_t>& ids) const {
+    std::unordered_set<std::int64_t> wanted(ids.begin(), ids.end());
     TaskArrayText text(wanted.size());
     if (!wanted.empty()) {
         TaskStore tasks(db_);
@@ -94,13 +107,39 @@ std::string Rescheduling::moved_text(std::int64_t except) const {
     return text.take();
 }
 
+// Altered tasks that the engine did not move, but `except`.
+std::vector<std::int64_t> Rescheduling::others(std::int64_t except) const {
+    std::unordered_set<std::int64_t> skip(moved_.begin(), moved_.end());
+    skip.insert(except);
+    std::vector<std::int64_t> out;
+    for (const auto id : altered_) {
+        if (skip.insert(id).second) out.push_back(id);
+    }
+    return out;
+}
+
+bool Rescheduling::has_answer(std::int64_t except) const {
+    return active_ || !others(except).empty();
+}
+
 std::string Rescheduling::answer(std::string object_text, std::int64_t except) const {
-    if (!active_) return object_text;
+    const auto changed = others(except);
+    if (!active_ && changed.empty()) return object_text;
+    std::vector<std::int64_t> moved;
+    for (const auto id : moved_) {
+        if (id != except) moved.push_back(id);
+    }
     // Every record this service writes ends its object with the closing brace.
     object_text.pop_back();
-    if (object_text.size() > 1) object_text += ',';
-    object_text += "\"rescheduled\":";
-    object_text += moved_text(except);
+    const auto field = [&](const char* name, const std::vector<std::int64_t>& ids) {
+        if (object_text.size() > 1) object_text += ',';
+        object_text += '"';
+        object_text += name;
+        object_text += "\":";
+        object_text += tasks_text(ids);
+    };
+    if (active_) field("rescheduled", moved);
+    if (!changed.empty()) field("changed", changed);
     object_text += '}';
     return object_text;
 }

@@ -29,4 +29,19 @@ void check_task_references(Connection& db, const Task& task) {
     }
 }
 
+void require_parent(Connection& db, std::int64_t project_id, std::int64_t parent_id,
+                    std::int64_t moving) {
+    if (TaskStore(db).first_outside_project(project_id, {parent_id})) {
+        throw ApiError::bad_request("上级任务不存在或不属于本项目");
+    }
+    // Up from the new parent: meeting the moving task would hang it below itself.
+    auto up = db.statement("SELECT parent_id FROM tasks WHERE id = ?");
+    for (std::optional<std::int64_t> at = parent_id; at;) {
+        if (*at == moving) throw ApiError::bad_request("不能把任务移到它自身或其下级之下");
+        up.reset();
+        up.bind(1, *at);
+        at = up.step() ? up.optional_integer(0) : std::nullopt;
+    }
+}
+
 }  // namespace gantt

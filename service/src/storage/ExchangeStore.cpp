@@ -2,10 +2,17 @@
 
 #include <unordered_map>
 
+#include "storage/OutlineStore.h"
 #include "storage/ResourceStore.h"
 #include "storage/TaskStore.h"
 
 namespace gantt {
+
+namespace {
+
+constexpr int kAfterEverything = 1 << 30;
+
+}  // namespace
 
 std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& tasks) {
     std::unordered_map<std::int64_t, std::int64_t> ordinal_of;
@@ -77,8 +84,17 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
                 it->second = resources.create(Resource{0, project_id, *row.assignee_name, ""}).id;
             task.assignee_id = it->second;
         }
+        // After the project's own top-level tasks, in file order, until placed below.
+        task.position = kAfterEverything + static_cast<int>(task_of_key.size());
         task_of_key[row.key] = tasks.insert(task);  // links follow once every task has its id
     }
+    OutlineStore outline(db_);
+    for (const auto& row : bundle.tasks) {
+        if (row.parent_key) {
+            outline.place(task_of_key.at(row.key), task_of_key.at(*row.parent_key), row.position);
+        }
+    }
+    outline.renumber(project_id);
     for (const auto& row : bundle.tasks) {
         if (row.predecessors.empty()) continue;
         std::vector<std::int64_t> links;

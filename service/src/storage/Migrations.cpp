@@ -101,6 +101,18 @@ ALTER TABLE tasks ADD COLUMN manual INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE tasks ADD COLUMN not_before TEXT;
 ALTER TABLE projects ADD COLUMN auto_schedule INTEGER NOT NULL DEFAULT 0;
 )sql",
+    // Summary tasks: a task's parent and its place among its siblings, which
+    // for the flat plans before this is their creation order.
+    R"sql(
+ALTER TABLE tasks ADD COLUMN parent_id INTEGER REFERENCES tasks(id);
+ALTER TABLE tasks ADD COLUMN position INTEGER NOT NULL DEFAULT 0;
+UPDATE tasks SET position = ordered.place
+  FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY project_id ORDER BY id) - 1 AS place
+          FROM tasks) AS ordered
+ WHERE tasks.id = ordered.id;
+CREATE INDEX tasks_parent ON tasks(project_id, parent_id, position);
+CREATE INDEX tasks_children ON tasks(parent_id) WHERE parent_id IS NOT NULL;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {

@@ -33,6 +33,9 @@ struct Task {
     std::vector<LinkKind> link_kinds;
     bool manual = false;                    // keeps its dates under automatic scheduling
     std::optional<std::string> not_before;  // "不早于"; none: its start date
+    std::optional<std::int64_t> parent_id;  // none: top level
+    int position = 0;                       // among its siblings, from 0
+    bool is_summary = false;                // has children; filled in when tasks are read
 };
 
 using schedule::link_kind;
@@ -56,6 +59,9 @@ struct TaskView {
     std::span<const LinkKind> link_kinds;
     bool manual = false;
     std::optional<std::string_view> not_before;
+    std::optional<std::int64_t> parent_id;
+    int position = 0;
+    bool is_summary = false;
 };
 
 // A stored task seen in place, for code that handles both alike.
@@ -63,7 +69,8 @@ inline TaskView view_of(const Task& task) {
     return {task.id,           task.project_id,  task.name,          task.start_date,
             task.end_date,     task.progress,    task.status,        task.notes,
             task.is_milestone, task.assignee_id, task.assignee_name, task.color,
-            task.dependencies, task.link_kinds,  task.manual,        task.not_before};
+            task.dependencies, task.link_kinds,  task.manual,        task.not_before,
+            task.parent_id,    task.position,    task.is_summary};
 }
 
 }  // namespace gantt

@@ -14,8 +14,8 @@ namespace {
 // over a long list is time saved.
 constexpr std::string_view kSelectTasks =
     "SELECT id, name, start_date, end_date, progress, status, notes, is_milestone, assignee_id,"
-    " color, manual, not_before, project_id FROM tasks";
-constexpr int kProjectColumn = 12;
+    " color, manual, not_before, parent_id, position, project_id FROM tasks";
+constexpr int kProjectColumn = 14;
 
 std::string select_tasks(std::string_view where) {
     return std::string(kSelectTasks) + " " + std::string(where);
@@ -36,6 +36,8 @@ void read_row(const Statement& row, TaskView& task) {
     task.color = row.optional_text(9);
     task.manual = row.integer(10) != 0;
     task.not_before = row.optional_text(11);
+    task.parent_id = row.optional_integer(12);
+    task.position = static_cast<int>(row.integer(13));
 }
 
 Task record_of(const TaskView& view) {
@@ -56,6 +58,9 @@ Task record_of(const TaskView& view) {
     task.link_kinds.assign(view.link_kinds.begin(), view.link_kinds.end());
     task.manual = view.manual;
     if (view.not_before) task.not_before.emplace(*view.not_before);
+    task.parent_id = view.parent_id;
+    task.position = view.position;
+    task.is_summary = view.is_summary;
     return task;
 }
 
@@ -71,6 +76,8 @@ void bind_fields(Statement& statement, const Task& task) {
     statement.bind(9, task.color);
     statement.bind(10, task.manual ? 1 : 0);
     statement.bind(11, task.not_before);
+    statement.bind(12, task.parent_id);
+    statement.bind(13, std::int64_t{task.position});
 }
 
 LinkKind read_kind(const Statement& row, int type_column) {
@@ -120,6 +127,14 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
         auto people = db_.statement("SELECT id, name FROM resources WHERE project_id = ?");
         people.bind(1, project_id);
         while (people.step()) names.emplace(people.integer(0), people.text(1));
+    }
+    // Summaries: the parents named within the project (few, and none in a flat plan).
+    std::unordered_set<std::int64_t> parents;
+    {
+        auto query = db_.statement(
+            "SELECT DISTINCT parent_id FROM tasks WHERE project_id = ? AND parent_id IS NOT NULL");
+        query.bind(1, project_id);
+        while (query.step()) parents.insert(query.integer(0));
     }
 
     // When the project's ids are mostly its own (a project is usually entered
@@ -180,6 +195,7 @@ void TaskStore::visit(std::int64_t project_id, const Span& span,
     task.project_id = project_id;
     while (query.step()) {
         read_row(query, task);
+        task.is_summary = !parents.empty() && parents.contains(task.id);
         task.assignee_name.reset();
         if (task.assignee_id) {
             const auto name = names.find(*task.assignee_id);
@@ -224,6 +240,11 @@ std::optional<Task> TaskStore::find(std::int64_t id) {
         if (person.step()) assignee_name.emplace(person.text(0));
     }
     task.assignee_name = assignee_name;
+    {
+        auto children = db_.statement("SELECT EXISTS (SELECT 1 FROM tasks WHERE parent_id = ?)");
+        children.bind(1, id);
+        task.is_summary = children.step() && children.integer(0) != 0;
+    }
     std::vector<std::int64_t> dependencies;
     std::vector<LinkKind> kinds;
     auto links = db_.statement(
@@ -243,10 +264,10 @@ std::int64_t TaskStore::insert(const Task& task) {
     {
         auto statement = db_.statement(
             "INSERT INTO tasks (name, start_date, end_date, progress, status, notes,"
-            " is_milestone, assignee_id, color, manual, not_before, project_id)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " is_milestone, assignee_id, color, manual, not_before, parent_id, position,"
+            " project_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bind_fields(statement, task);
-        statement.bind(12, task.project_id);
+        statement.bind(14, task.project_id);
         statement.run();
     }
     const std::int64_t id = db_.getLastInsertRowid();
@@ -258,10 +279,10 @@ void TaskStore::update(const Task& task) {
     {
         auto statement = db_.statement(
             "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
-            " notes = ?, is_milestone = ?, assignee_id = ?, color = ?, manual = ?, not_before = ?"
-            " WHERE id = ?");
+            " notes = ?, is_milestone = ?, assignee_id = ?, color = ?, manual = ?, not_before = ?,"
+            " parent_id = ?, position = ? WHERE id = ?");
         bind_fields(statement, task);
-        statement.bind(12, task.id);
+        statement.bind(14, task.id);
         statement.run();
     }
     set_dependencies(task.id, task.dependencies, task.link_kinds);

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         std::pair{"{\"tasks\": [", "备份文件格式无效: 不是有效的 JSON"},
         std::pair{R"({"format":"other","tasks":[]})", "备份文件格式无效: 不是本程序的备份"},
-        std::pair{R"({"format_version":3,"tasks":[]})", "备份文件的版本较新，请升级程序后再导入"},
+        std::pair{R"({"format_version":4,"tasks":[]})", "备份文件的版本较新，请升级程序后再导入"},
         std::pair{"{\"project\": {}}", "备份文件格式无效: 缺少 tasks"},
         std::pair{"{\"tasks\": {}}", "备份文件格式无效: tasks 应为数组"},
         std::pair{"{\"tasks\": []}", "备份文件中没有可导入的任务"},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
             "备份文件格式无效: 任务 id 重复"},
         // Items are read as the parser meets them; the faults still come in the
         // order of the header, then people, then tasks, wherever they stand in the file.
-        std::pair{R"({"tasks":[{"id":"1"}],"format_version":3})",
+        std::pair{R"({"tasks":[{"id":"1"}],"format_version":4})",
                   "备份文件的版本较新，请升级程序后再导入"},
         std::pair{R"({"tasks":[{"id":"1"}],"resources":[{"id":1,"name":""}]})",
                   "备份文件中第 1 个负责人: 名称不能为空"},
@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{
             R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01"}],
                       "calendar":{"working_weekdays":[]}})",
-            "备份文件中的工作日历: 至少需要一个工作日"}));
+            "备份文件中的工作日历: 至少需要一个工作日"},
+        std::pair{
+            R"({"tasks":[{"id":1,"name":"A","start_date":"2024-01-01","end_date":"2024-01-01","parent_id":2},
+                         {"id":2,"name":"B","start_date":"2024-01-01","end_date":"2024-01-01","parent_id":1}]})",
+            "备份文件格式无效: 任务层级形成循环"}));
 
 TEST(BackupReaderTest, Version2CarriesLinkKindsModesAndTheCalendar) {
     const auto bundle = BackupReader().read(R"({

@@ -164,7 +164,7 @@ TEST_F(ExchangeRoutesTest, BackupRestoresTheCalendarSwitchAndModesIntoAnEmptyPro
                   .status,
               200);
     const auto backup = api_->post("/api/backup" + q(source), json::object()).body;
-    EXPECT_EQ(backup.at("format_version"), 2);
+    EXPECT_EQ(backup.at("format_version"), 3);
 
     const auto scheduled = [&](std::int64_t project) {
         json out = api_->get("/api/projects/" + std::to_string(project) + "/calendar").body;
@@ -188,6 +188,33 @@ TEST_F(ExchangeRoutesTest, BackupRestoresTheCalendarSwitchAndModesIntoAnEmptyPro
     const auto kept = scheduled(busy);
     EXPECT_EQ(kept.at("auto_schedule"), false);
     EXPECT_EQ(kept.at("working_weekdays"), json({1, 2, 3, 4, 5, 6, 7}));
+}
+
+// The tree comes back below the target's own tasks, places dense.
+TEST_F(ExchangeRoutesTest, BackupRestoresTheTreeAfterTheProjectsOwnTasks) {
+    const auto source = create_project("源项目");
+    const auto s = create_task(source, {{"name", "S"}});
+    create_task(source, {{"name", "C"}});
+    create_task(source, {{"name", "B"}, {"parent_id", s}});
+    create_task(source, {{"name", "A"}, {"parent_id", s}, {"position", 0}});
+    const auto backup = api_->post("/api/backup" + q(source), json::object()).body;
+
+    const auto target = create_project("目标");
+    create_task(target, {{"name", "X"}});
+    ASSERT_EQ(upload(backup.dump(), q(target)).status, 200);
+    std::map<std::int64_t, std::string> names;
+    const auto tasks = list_tasks(target);
+    for (const auto& t : tasks) names[t.at("id")] = t.at("name");
+    std::map<std::string, json> tree;
+    for (const auto& t : tasks) {
+        tree[t.at("name")] = {t.at("parent_id").is_null() ? "" : names[t.at("parent_id")],
+                              t.at("position"), t.at("is_summary")};
+    }
+    EXPECT_EQ(tree, (std::map<std::string, json>{{"X", {"", 0, false}},
+                                                 {"S", {"", 1, true}},
+                                                 {"C", {"", 2, false}},
+                                                 {"A", {"S", 0, false}},
+                                                 {"B", {"S", 1, false}}}));
 }
 
 TEST_F(ExchangeRoutesTest, ProjectComesFromQueryFormFieldOrLastListedTasks) {
