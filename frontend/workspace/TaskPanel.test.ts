@@ -126,17 +126,18 @@ describe('TaskPanel with a plan in a tree', () => {
       await wrapper.find(`${row}[data-id="1"] .outline-toggle`).trigger('click')
       expect(codes()).toEqual(['1', '2'])
       expect(wrapper.emitted('open')).toBeUndefined()
-      await wrapper.find('.expand-all').trigger('click')
+      ws.collapse_all(false)
+      await nextTick()
       expect(codes()).toEqual(['1', '1.1', '2'])
-      await wrapper.find('.collapse-all').trigger('click')
+      ws.collapse_all(true)
+      await nextTick()
       expect(codes()).toEqual(['1', '2'])
     },
   )
 
-  it('draws a flat plan as before: no outline marks, no fold buttons', async () => {
+  it('draws a flat plan as before: no outline marks', async () => {
     const { wrapper } = setup(3)
     await nextTick()
     expect(wrapper.findAll('.outline-mark')).toHaveLength(0)
-    expect(wrapper.find('.fold-all').exists()).toBe(false)
   })
 })

@@ -111,6 +111,7 @@ describe('workspace state', () => {
     expect(ws.row_of(2)).toMatchObject({ level: 1, wbs: '2.1' })
     // The counters count leaves; a summary stands as its worst leaf.
     expect(ws.summary.total).toBe(2)
+    expect(ws.critical_path_ids).not.toContain(1)
     ws.task_list[1]!.status = 'completed'
     ws.task_list[2]!.status = 'not_started'
     expect(ws.urgency_class(ws.task_list[0]!)).toBe('completed')

@@ -248,7 +248,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const folded = computed(() => folded_links(tree.value, shown_rows.value))
   /** Whether any task has a parent: only then are levels and codes shown. */
   const outlined = computed(() => tree.value.some((row) => row.is_summary))
-  const critical_path_ids = computed(() => compute_critical_path(path_tasks(data.task_list)))
+  // A summary spans its leaves: the path runs through the leaves alone.
+  const critical_path_ids = computed(() => compute_critical_path(path_tasks(leaves.value)))
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
     summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
