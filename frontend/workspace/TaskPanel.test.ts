@@ -135,6 +135,29 @@ describe('TaskPanel with a plan in a tree', () => {
     },
   )
 
+  it("edits a summary's name in the table, not the dates its subtree sets", async () => {
+    const ws = create_workspace({ project_id: '42', client: fake_service().client })
+    ws.task_view = 'table'
+    ws.task_list = [
+      make_task(1, { is_summary: true, position: 0 }),
+      make_task(2, { parent_id: 1, position: 0 }),
+    ]
+    const wrapper = mount(TaskPanel, {
+      attachTo: document.body,
+      global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+    })
+    await nextTick()
+    const cell = (id: number, col: string) => wrapper.find(`.grid-row[data-id="${id}"] .col-${col}`)
+    for (const col of ['start', 'progress']) {
+      await cell(1, col).trigger('dblclick')
+      expect(cell(1, col).find('input').exists()).toBe(false)
+    }
+    await cell(1, 'name').trigger('dblclick')
+    expect(cell(1, 'name').find('input').exists()).toBe(true)
+    await cell(2, 'start').trigger('dblclick')
+    expect(cell(2, 'start').find('input').exists()).toBe(true)
+  })
+
   it('draws a flat plan as before: no outline marks', async () => {
     const { wrapper } = setup(3)
     await nextTick()
