@@ -16,6 +16,8 @@ run "${BUILD:-build}/bench/schedule_bench"
 # health beside 64 slow connections, parallel password guesses (about two minutes).
 run "${BUILD:-build}/bench/load_bench"
 run node bench/workspace_critical_path.mjs
+# The plan's tree at 10,000 tasks three levels deep beside the same plan flat; fold and unfold all.
+run node bench/workspace_tree.mjs
 # Chart PNG export and the paged printout of 2,000 tasks in Chromium against the real
 # service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts

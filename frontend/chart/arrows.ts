@@ -280,8 +280,13 @@ export type ViolatedLink = (predecessor_id: number, successor_id: number) => boo
  * list order of its predecessors (later arrows lie over earlier ones). Reads
  * no dates, so it stays the same while bars move.
  */
-export function arrow_links(rows: readonly ArrowTask[], violated?: ViolatedLink): ArrowLink[] {
+export function arrow_links(
+  rows: readonly ArrowTask[],
+  violated?: ViolatedLink,
+  folded?: FoldedLinks | null,
+): ArrowLink[] {
   const index = row_index(rows)
+  if (folded) return folded_arrow_links(rows, index, folded, violated)
   const links: ArrowLink[] = []
   for (let j = 0; j < rows.length; j++) {
     const row = rows[j]!
@@ -290,13 +295,68 @@ export function arrow_links(rows: readonly ArrowTask[], violated?: ViolatedLink)
     for (const p of deps) {
       const i = index.get(p)
       if (i === undefined) continue
-      const link: ArrowLink = violated?.(p, row.id)
-        ? { from: i, to: j, stroke: VIOLATED_COLOUR, marker: 'arrowhead-violated' }
-        : { from: i, to: j, ...arrow_style(rows[i]!) }
-      const type = row.links?.find((l) => l.predecessor_id === p)?.type
-      if (type && type !== 'FS') link.type = type
-      links.push(link)
+      links.push(drawn_link(rows, i, j, p, violated))
     }
+  }
+  return links
+}
+
+/** The link from row i (task `p`) into row j, drawn by its type and whether it is violated. */
+function drawn_link(
+  rows: readonly ArrowTask[],
+  i: number,
+  j: number,
+  p: number,
+  violated?: ViolatedLink,
+): ArrowLink {
+  const row = rows[j]!
+  const link: ArrowLink = violated?.(p, row.id)
+    ? { from: i, to: j, stroke: VIOLATED_COLOUR, marker: 'arrowhead-violated' }
+    : { from: i, to: j, ...arrow_style(rows[i]!) }
+  const type = row.links?.find((l) => l.predecessor_id === p)?.type
+  if (type && type !== 'FS') link.type = type
+  return link
+}
+
+/** Tasks inside folded summaries, for their links to be drawn at the summary's row. */
+export interface FoldedLinks {
+  /** A hidden task's id → the id of the folded summary shown for it. */
+  stand_in: ReadonlyMap<number, number>
+  /** A folded summary's id → the predecessors of the tasks hidden in it. */
+  inner_deps: ReadonlyMap<number, readonly number[]>
+}
+
+/** As arrow_links, a hidden task's end drawn at its folded summary, each pair once. */
+function folded_arrow_links(
+  rows: readonly ArrowTask[],
+  index: ReadonlyMap<number, number>,
+  folded: FoldedLinks,
+  violated?: ViolatedLink,
+): ArrowLink[] {
+  const links: ArrowLink[] = []
+  const seen = new Set<number>()
+  const row_for = (id: number) => {
+    const own = index.get(id)
+    if (own !== undefined) return own
+    const summary = folded.stand_in.get(id)
+    return summary === undefined ? undefined : index.get(summary)
+  }
+  // A link inside one fold is not drawn.
+  const add = (p: number, j: number, hidden: boolean) => {
+    const i = row_for(p)
+    if (i === undefined || (i === j && (hidden || !index.has(p)))) return
+    const key = i * rows.length + j
+    if (seen.has(key)) return
+    seen.add(key)
+    links.push(
+      hidden || !index.has(p) || i === j
+        ? { from: i, to: j, ...arrow_style(rows[i]!) }
+        : drawn_link(rows, i, j, p, violated),
+    )
+  }
+  for (let j = 0; j < rows.length; j++) {
+    for (const p of rows[j]!.dependencies ?? []) add(p, j, false)
+    for (const p of folded.inner_deps.get(rows[j]!.id) ?? []) add(p, j, true)
   }
   return links
 }

@@ -45,6 +45,26 @@ const make = (id: number, over: Partial<DraggableTask> = {}): DraggableTask =>
 
 const flush = () => new Promise((r) => setTimeout(r, 0))
 
+describe('summary bars', () => {
+  it('move whole, reporting the dates at the press, and have no ends to drag', () => {
+    const { host, gestures, pointer } = setup()
+    const summary = make(4, { is_summary: true })
+    gestures.press_edge(summary, 'right', { clientX: 0 })
+    pointer('mousemove', 72)
+    pointer('mouseup', 72)
+    expect(host.reschedule).not.toHaveBeenCalled()
+    gestures.press_row(summary, { clientX: 0 })
+    pointer('mousemove', 72)
+    pointer('mouseup', 72)
+    expect(host.reschedule).toHaveBeenCalledWith({
+      task: summary,
+      kind: 'move',
+      dates: { start_date: '2024-03-12', end_date: '2024-03-14' },
+      from: { start_date: '2024-03-10', end_date: '2024-03-12' },
+    })
+  })
+})
+
 describe('move drag', () => {
   it.each([
     [18, '2024-03-11', '2024-03-13'], // half a column right: one day later

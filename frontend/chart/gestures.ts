@@ -18,6 +18,8 @@ export interface DraggableTask extends Dates {
   id: number
   name: string
   is_milestone?: boolean | null
+  /** A summary's dates follow its subtree: it is moved whole, never resized. */
+  is_summary?: boolean | null
 }
 
 type Listener = (event: MouseEvent) => void
@@ -61,6 +63,8 @@ export interface Reschedule {
   task: DraggableTask
   kind: Gesture['kind']
   dates: Dates
+  /** The dates at the press. */
+  from?: Dates
 }
 
 export function create_gestures(host: GestureHost) {
@@ -115,7 +119,7 @@ export function create_gestures(host: GestureHost) {
   async function finish(gesture: Gesture): Promise<void> {
     const { task, kind, dates } = gesture
     try {
-      await host.reschedule({ task, kind, dates })
+      await host.reschedule({ task, kind, dates, from: gesture.press })
     } finally {
       active.delete(gesture)
     }
@@ -134,7 +138,7 @@ export function create_gestures(host: GestureHost) {
     },
     /** A press on a resize handle of an ordinary bar. */
     press_edge(task: DraggableTask, edge: Edge, event: Pick<MouseEvent, 'clientX'>): void {
-      if (task.is_milestone) return
+      if (task.is_milestone || task.is_summary) return
       press(task, edge, event.clientX)
     },
     /** Ids of tasks whose rows carry the move-drag mark. */

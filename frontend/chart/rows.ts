@@ -16,6 +16,8 @@ export const GHOST_HEIGHT = 10
 
 /** Colour of a milestone bar, whatever its status. */
 export const MILESTONE_COLOUR = '#f59e0b'
+/** Colour of a summary's bracket bar. */
+export const SUMMARY_COLOUR = '#1e293b'
 
 export interface RowTask {
   id: number

@@ -7,6 +7,7 @@
 import type { WorkingCalendar } from '@calendar/working_calendar'
 import { inject, type InjectionKey } from 'vue'
 import type { Task } from '@frame/api/types'
+import type { FoldedLinks } from './arrows'
 import type { Dates } from './drag'
 import type { GhostEntry } from './GanttRowBlock.vue'
 import type { TimeScale } from './scale'
@@ -42,6 +43,8 @@ export interface ChartView {
   readonly filtered_tasks: Task[]
   readonly critical_path_ids: readonly number[]
   readonly show_dependencies: boolean
+  /** Links of tasks hidden in folded summaries, drawn at the summaries' rows. */
+  readonly folded_links?: FoldedLinks | null
   /** Name of the compared baseline, for the ghosts' titles. */
   readonly compare_baseline_name: string
   /** The compared baseline's dates of a task while ghosts are shown. */

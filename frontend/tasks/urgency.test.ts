@@ -7,6 +7,8 @@ import {
   status_tag_kind,
   urgency_label,
   urgency_tag_kind,
+  worst_urgency,
+  type UrgencyClass,
 } from './urgency'
 
 const day = (text: string) => parse_day(text)
@@ -83,5 +85,18 @@ describe('status and urgency tables', () => {
   ])('urgency %s', (cls, label, kind) => {
     expect(urgency_label(cls)).toBe(label)
     expect(urgency_tag_kind(cls)).toBe(kind)
+  })
+})
+
+describe('worst_urgency', () => {
+  it.each<[UrgencyClass[], UrgencyClass]>([
+    [['completed', 'critical', 'normal'], 'critical'],
+    [['normal', 'warning'], 'warning'],
+    [['not_started', 'normal'], 'normal'],
+    [['completed', 'not_started'], 'not_started'],
+    [['completed'], 'completed'],
+    [[], 'completed'],
+  ])('%j → %s', (classes, expected) => {
+    expect(worst_urgency(classes)).toBe(expected)
   })
 })

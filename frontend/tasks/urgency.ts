@@ -103,6 +103,22 @@ export function classify_urgency(task: ClassifiedTask, today: number = today_day
   return remaining <= 0.3 * span ? 'warning' : 'normal'
 }
 
+/** Urgency classes from the worst: a group of tasks stands as its worst. */
+export const URGENCY_SEVERITY: readonly UrgencyClass[] = [
+  'critical',
+  'warning',
+  'normal',
+  'not_started',
+  'completed',
+]
+
+/** The worst of some classes; `completed` when there are none. */
+export function worst_urgency(classes: Iterable<UrgencyClass>): UrgencyClass {
+  let worst = URGENCY_SEVERITY.length - 1
+  for (const cls of classes) worst = Math.min(worst, URGENCY_SEVERITY.indexOf(cls))
+  return URGENCY_SEVERITY[worst]!
+}
+
 export function urgency_colour(task: ClassifiedTask, today?: number): string {
   return URGENCY_TABLE[classify_urgency(task, today)].colour
 }

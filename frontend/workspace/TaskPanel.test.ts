@@ -97,3 +97,70 @@ describe('TaskPanel beside the chart', () => {
     expect(date(2)).toBe('2024-05-01 → 2024-05-03')
   })
 })
+
+describe('TaskPanel with a plan in a tree', () => {
+  it.each([
+    ['card', '.task-item'],
+    ['table', '.grid-row'],
+  ] as const)(
+    'the %s view indents rows, shows WBS codes and folds summaries',
+    async (view, row) => {
+      localStorage.clear()
+      const ws = create_workspace({ project_id: '41', client: fake_service().client })
+      ws.task_view = view
+      ws.task_list = [
+        make_task(1, { name: 'Group', is_summary: true, position: 0 }),
+        make_task(2, { parent_id: 1, position: 0 }),
+        make_task(3, { position: 1 }),
+      ]
+      const wrapper = mount(TaskPanel, {
+        attachTo: document.body,
+        global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+      })
+      await nextTick()
+      const codes = () => wrapper.findAll(`${row} .wbs-code`).map((c) => c.text())
+      expect(codes()).toEqual(['1', '1.1', '2'])
+      expect(wrapper.find(`${row}[data-id="2"] .outline-mark`).attributes('style')).toContain(
+        'padding-left: 14px',
+      )
+      await wrapper.find(`${row}[data-id="1"] .outline-toggle`).trigger('click')
+      expect(codes()).toEqual(['1', '2'])
+      expect(wrapper.emitted('open')).toBeUndefined()
+      ws.collapse_all(false)
+      await nextTick()
+      expect(codes()).toEqual(['1', '1.1', '2'])
+      ws.collapse_all(true)
+      await nextTick()
+      expect(codes()).toEqual(['1', '2'])
+    },
+  )
+
+  it("edits a summary's name in the table, not the dates its subtree sets", async () => {
+    const ws = create_workspace({ project_id: '42', client: fake_service().client })
+    ws.task_view = 'table'
+    ws.task_list = [
+      make_task(1, { is_summary: true, position: 0 }),
+      make_task(2, { parent_id: 1, position: 0 }),
+    ]
+    const wrapper = mount(TaskPanel, {
+      attachTo: document.body,
+      global: { provide: { [WORKSPACE_KEY as symbol]: ws } },
+    })
+    await nextTick()
+    const cell = (id: number, col: string) => wrapper.find(`.grid-row[data-id="${id}"] .col-${col}`)
+    for (const col of ['start', 'progress']) {
+      await cell(1, col).trigger('dblclick')
+      expect(cell(1, col).find('input').exists()).toBe(false)
+    }
+    await cell(1, 'name').trigger('dblclick')
+    expect(cell(1, 'name').find('input').exists()).toBe(true)
+    await cell(2, 'start').trigger('dblclick')
+    expect(cell(2, 'start').find('input').exists()).toBe(true)
+  })
+
+  it('draws a flat plan as before: no outline marks', async () => {
+    const { wrapper } = setup(3)
+    await nextTick()
+    expect(wrapper.findAll('.outline-mark')).toHaveLength(0)
+  })
+})

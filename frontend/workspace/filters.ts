@@ -2,7 +2,7 @@
 // list, in service order, that pass every filter that is not empty. The
 // result holds the very records of the list, never copies.
 
-import { classify_urgency, type ClassifiedTask } from '@tasks/urgency'
+import { classify_urgency, type ClassifiedTask, type UrgencyClass } from '@tasks/urgency'
 
 export type FilterValue = string | number | null | undefined
 
@@ -38,27 +38,54 @@ export function search_names(tasks: readonly FilteredTask[]): string[] {
 }
 
 /**
- * The tasks that pass the filters. `names` may hand in `search_names(tasks)`
- * worked out before, so that a search reads no record.
+ * The test of one task against the filters, or null when every filter is
+ * empty. The task's index in the list picks its name from `names`, which
+ * may hand in `search_names(tasks)` worked out before, so that a search
+ * reads no record.
  */
-export function filter_tasks<T extends FilteredTask>(
-  tasks: readonly T[],
+export function task_matcher<T extends FilteredTask>(
   filters: TaskFilters,
   today?: number,
   names?: readonly string[],
-): T[] {
+  /** A task's urgency class, where it is not its own (a summary's). */
+  urgency?: (task: T) => UrgencyClass | undefined,
+): ((task: T, i: number) => boolean) | null {
   const keyword = filters.search_keyword ? filters.search_keyword.toLowerCase() : ''
   const { status_filter, assignee_filter, type_filter, urgency_filter } = filters
-  return tasks.filter((task, i) => {
+  const typed = type_filter === 'milestone' || type_filter === 'normal'
+  if (
+    !keyword &&
+    is_empty(status_filter) &&
+    is_empty(assignee_filter) &&
+    !typed &&
+    is_empty(urgency_filter)
+  )
+    return null
+  return (task, i) => {
     if (keyword && !(names ? names[i]! : String(task.name ?? '').toLowerCase()).includes(keyword))
       return false
     if (!is_empty(status_filter) && task.status !== status_filter) return false
     if (!is_empty(assignee_filter) && task.assignee_id !== assignee_filter) return false
     if (type_filter === 'milestone' && !task.is_milestone) return false
     if (type_filter === 'normal' && task.is_milestone) return false
-    if (!is_empty(urgency_filter) && classify_urgency(task, today) !== urgency_filter) return false
+    if (
+      !is_empty(urgency_filter) &&
+      (urgency?.(task) ?? classify_urgency(task, today)) !== urgency_filter
+    )
+      return false
     return true
-  })
+  }
+}
+
+/** The tasks that pass the filters, in list order (`names` as for `task_matcher`). */
+export function filter_tasks<T extends FilteredTask>(
+  tasks: readonly T[],
+  filters: TaskFilters,
+  today?: number,
+  names?: readonly string[],
+): T[] {
+  const matches = task_matcher<T>(filters, today, names)
+  return matches ? tasks.filter(matches) : tasks.slice()
 }
 
 /** Whether two lists hold the very same records in the same order. */

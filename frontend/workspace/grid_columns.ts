@@ -48,6 +48,9 @@ export const COLUMNS: readonly Column[] = [
   column('predecessors', '前置任务', 66, 52),
 ]
 
+/** A summary's cells that follow its subtree, kept by the service, never typed. */
+export const ROLLED_UP: readonly ColumnKey[] = ['start', 'end', 'duration', 'progress']
+
 /**
  * Height of the task panel's header. Beside the table the chart is moved down
  * by as much, so the table's header lines up with the chart's date header.

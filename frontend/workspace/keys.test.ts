@@ -22,7 +22,11 @@ describe('key_action', () => {
     ['Escape', false, false, false, 'clear'],
     ['c', false, false, false, null], // a plain letter is typing
     ['Delete', false, true, false, null], // other modifiers: nothing
-    ['ArrowDown', false, false, true, null],
+    ['ArrowDown', true, false, true, null],
+    ['Tab', false, false, false, 'indent'],
+    ['Tab', false, true, false, 'outdent'],
+    ['ArrowUp', false, false, true, 'move_up'],
+    ['ArrowDown', false, false, true, 'move_down'],
     ['Backspace', false, false, false, null],
   ])('%j ctrl %s shift %s alt %s → %s', (key, ctrl, shift, alt, action) => {
     expect(key_action({ key, ctrl, shift, alt })).toBe(action)
@@ -93,6 +97,24 @@ describe('create_key_handler', () => {
     const typing = press('x')
     handle(typing)
     expect(typing.defaultPrevented).toBe(false)
+  })
+
+  it('moves rows in the outline, and leaves Tab to the focus when nothing moves', () => {
+    const moves: string[] = []
+    let movable = true
+    const handle = create_key_handler({
+      ...host(),
+      outline: (move) => (moves.push(move), movable),
+    })
+    const tab = press('Tab', { shiftKey: true })
+    handle(tab)
+    handle(press('ArrowUp', { altKey: true }))
+    expect(moves).toEqual(['outdent', 'up'])
+    expect(tab.defaultPrevented).toBe(true)
+    movable = false
+    const idle = press('Tab')
+    handle(idle)
+    expect(idle.defaultPrevented).toBe(false)
   })
 
   it('leaves keys to fields and dialogs', () => {

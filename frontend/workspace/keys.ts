@@ -14,6 +14,10 @@ export type KeyAction =
   | 'paste'
   | 'select_all'
   | 'clear'
+  | 'indent'
+  | 'outdent'
+  | 'move_up'
+  | 'move_down'
 
 export interface KeyPress {
   key: string
@@ -27,13 +31,19 @@ interface KeyRule {
   key: string
   ctrl: boolean
   shift: boolean
+  alt: boolean
   action: KeyAction
 }
 
-const rule = (key: string, action: KeyAction, mods: { ctrl?: boolean; shift?: boolean } = {}) => ({
+const rule = (
+  key: string,
+  action: KeyAction,
+  mods: { ctrl?: boolean; shift?: boolean; alt?: boolean } = {},
+) => ({
   key,
   ctrl: mods.ctrl ?? false,
   shift: mods.shift ?? false,
+  alt: mods.alt ?? false,
   action,
 })
 
@@ -51,14 +61,25 @@ export const KEY_TABLE: readonly KeyRule[] = [
   rule('v', 'paste', { ctrl: true }),
   rule('a', 'select_all', { ctrl: true }),
   rule('Escape', 'clear'),
+  rule('Tab', 'indent'),
+  rule('Tab', 'outdent', { shift: true }),
+  rule('ArrowUp', 'move_up', { alt: true }),
+  rule('ArrowDown', 'move_down', { alt: true }),
 ]
 
+/** The outline move of each outline key. */
+const OUTLINE_MOVES = {
+  indent: 'indent',
+  outdent: 'outdent',
+  move_up: 'up',
+  move_down: 'down',
+} as const satisfies Partial<Record<KeyAction, string>>
+
 export function key_action(press: KeyPress): KeyAction | null {
-  if (press.alt) return null
   // Letters count whatever the case (Caps Lock, Shift held with Ctrl).
   const key = press.key.length === 1 ? press.key.toLowerCase() : press.key
   const found = KEY_TABLE.find(
-    (r) => r.key === key && r.ctrl === press.ctrl && r.shift === press.shift,
+    (r) => r.key === key && r.ctrl === press.ctrl && r.shift === press.shift && r.alt === press.alt,
   )
   return found?.action ?? null
 }
@@ -112,6 +133,12 @@ export interface KeyHost {
   paste(): void
   select_all(): void
   clear(): void
+  /**
+   * Indents, outdents or moves the ticked rows (else the current one) among
+   * their siblings; false when there is nothing to move, so Tab keeps
+   * moving the focus.
+   */
+  outline?(move: 'indent' | 'outdent' | 'up' | 'down'): boolean
   /** Whether a field or a dialog has the keys now, so the list leaves them alone. */
   elsewhere(event: KeyboardEvent): boolean
 }
@@ -127,6 +154,11 @@ export function create_key_handler(host: KeyHost): (event: KeyboardEvent) => voi
       alt: event.altKey,
     })
     if (!action) return
+    if (action in OUTLINE_MOVES) {
+      const move = OUTLINE_MOVES[action as keyof typeof OUTLINE_MOVES]
+      if (host.outline?.(move)) event.preventDefault()
+      return
+    }
     event.preventDefault()
     const current = host.current()
     switch (action) {

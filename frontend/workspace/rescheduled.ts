@@ -1,7 +1,6 @@
-// What the service says a change did to the plan: the dates of the changed
-// task as stored (an automatic task may be placed elsewhere than asked) and
-// the other tasks it moved. Pure; the workspace takes every answer through
-// `take_answer`, the one place moved dates enter the list.
+// The tasks the automatic schedule moved, as answers name them, and how the
+// workspace tells of them. Pure; the workspace takes every answer through
+// `take_answer` (answers.ts), the one place answered records enter the list.
 
 import type { Task } from '@frame/api/types'
 
@@ -22,30 +21,6 @@ function is_dated(value: unknown): value is Dated {
 export function moved_tasks(answer: unknown): Dated[] {
   const list = (answer as { rescheduled?: unknown } | null)?.rescheduled
   return Array.isArray(list) ? list.filter(is_dated) : []
-}
-
-/** The answer's own task, when the answer is a dated task record. */
-export function answered_task(answer: unknown): Dated | null {
-  return is_dated(answer) ? answer : null
-}
-
-/**
- * Writes the dates of `moved` into the list's own records (so rows and bars
- * keep their records and only those whose dates differ redraw). Tasks not in
- * the list are passed over.
- */
-export function apply_dates(list: readonly Task[], moved: readonly Dated[]): void {
-  if (moved.length === 0) return
-  const by_id = new Map(moved.map((t) => [t.id, t]))
-  for (const task of list) {
-    const m = by_id.get(task.id)
-    if (!m) continue
-    if (task.start_date !== m.start_date) task.start_date = m.start_date
-    if (task.end_date !== m.end_date) task.end_date = m.end_date
-    if (m.not_before !== undefined && task.not_before !== m.not_before) {
-      task.not_before = m.not_before
-    }
-  }
 }
 
 /**

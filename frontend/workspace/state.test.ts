@@ -97,4 +97,47 @@ describe('workspace state', () => {
     expect(ws.predecessor_text([])).toBe('')
     expect(ws.predecessor_text(null)).toBe('')
   })
+
+  it('shows the plan as a tree, folds remembered per project, answers taken in place', () => {
+    localStorage.clear()
+    const plan = () => [
+      make_task(1, { name: 'Group', is_summary: true, parent_id: null, position: 1 }),
+      make_task(2, { name: 'Leaf', parent_id: 1, position: 0 }),
+      make_task(3, { name: 'Alone', parent_id: null, position: 0 }),
+    ]
+    const ws = create_workspace({ project_id: '8', client: fake_service().client })
+    ws.task_list = plan()
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([3, 1, 2])
+    expect(ws.row_of(2)).toMatchObject({ level: 1, wbs: '2.1' })
+    // The counters count leaves; a summary stands as its worst leaf.
+    expect(ws.summary.total).toBe(2)
+    expect(ws.critical_path_ids).not.toContain(1)
+    ws.task_list[1]!.status = 'completed'
+    ws.task_list[2]!.status = 'not_started'
+    expect(ws.urgency_class(ws.task_list[0]!)).toBe('completed')
+    ws.urgency_filter = 'completed'
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
+    ws.urgency_filter = ''
+    ws.search_keyword = 'leaf'
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
+    expect(ws.row_of(1)?.muted).toBe(true)
+    ws.search_keyword = ''
+    ws.collapse_all(true)
+    expect(ws.filtered_tasks.map((t) => t.id)).toEqual([3, 1])
+
+    const again = create_workspace({ project_id: '8', client: fake_service().client })
+    again.task_list = plan()
+    expect(again.filtered_tasks.map((t) => t.id)).toEqual([3, 1])
+    again.toggle_collapsed(1)
+    expect(again.filtered_tasks.map((t) => t.id)).toEqual([3, 1, 2])
+    expect(localStorage.getItem('gantt_collapsed_8')).toBeNull()
+
+    const moved = { ...again.task_list[1]!, parent_id: null, position: 0 }
+    const emptied = { ...again.task_list[0]!, is_summary: false }
+    const renumbered = { ...again.task_list[2]!, position: 2 }
+    expect(again.take_answer({ task: moved, changed: [emptied, renumbered] })).toBe(true)
+    expect(again.filtered_tasks.map((t) => t.id)).toEqual([2, 1, 3])
+    expect(again.outlined).toBe(false)
+    expect(again.take_answer({ changed: [make_task(99)] })).toBe(false)
+  })
 })

@@ -42,13 +42,16 @@ import {
 import { compute_critical_path } from './critical_path'
 import { today_day } from '@calendar/days'
 import { EVERY_DAY, stored_calendar, type WorkingCalendar } from '@calendar/working_calendar'
-import { EMPTY_FILTERS, filter_tasks, same_records, search_names } from './filters'
+import { EMPTY_FILTERS, same_records, search_names, task_matcher } from './filters'
+import { answer_records, merge_records } from './answers'
+import { folded_links, summary_urgency, tree_rows, visible_rows, type TreeRow } from './tree'
+import { read_collapsed, write_collapsed } from './folds'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
-import { answered_task, apply_dates, moved_message, moved_tasks } from './rescheduled'
+import { moved_message } from './rescheduled'
 import { NO_FACTS, link_key, read_facts, type ScheduleFacts } from './schedule_facts'
 import { read_task_view, write_task_view, type TaskView } from './grid_columns'
-import { DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
+import { classify_urgency, DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
 
 export type TypeFilter = '' | 'normal' | 'milestone'
 
@@ -137,6 +140,8 @@ function initial_data(project_id: string) {
     summary_hidden: false,
     /** The task panel's cards or table (remembered per project). */
     task_view: 'card' as TaskView,
+    /** Summaries whose subtrees are folded away (remembered per project). */
+    collapsed_ids: [] as number[],
     drag_preview: null as DragPreview | null,
     /** The project's working calendar; every day until it is loaded. */
     calendar: EVERY_DAY as WorkingCalendar,
@@ -204,25 +209,68 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
   data.summary_hidden = read_summary_hidden(data.current_project_id)
   data.task_view = read_task_view(storage(), data.current_project_id)
+  data.collapsed_ids = read_collapsed(storage(), data.current_project_id)
 
   // Names are lower-cased once per list (or name change), not per keystroke;
   // and while the same records pass, the shown list stays the same array, so
   // typing that keeps the rows redraws neither the list nor the chart.
   const names = computed(() => search_names(data.task_list))
-  const filtered_tasks = computed<Task[]>((previous) => {
+  // The tree is worked out on the plain records (reading 10,000 records
+  // through the reactive ones costs tens of milliseconds) and its rows then
+  // hold the reactive records. Records are replaced, never changed in place,
+  // when their parents or places change, so following the list is enough.
+  const tree = computed(() => {
+    const shown = data.task_list.slice()
+    const rows = tree_rows(shown.map((task) => toRaw(task)))
+    for (const row of rows) row.task = shown[row.index]!
+    return rows
+  })
+  const collapsed_set = computed(() => new Set(data.collapsed_ids))
+  /** Summaries' urgency classes: the worst of their leaves'. */
+  const summary_classes = computed(() => {
+    const today = today_day()
+    return summary_urgency(tree.value, (task) => classify_urgency(task, today))
+  })
+  const urgency_of = (task: Task): UrgencyClass | undefined => summary_classes.value.get(task.id)
+  /** The leaf tasks: what the counters count. */
+  const leaves = computed(() => {
+    const rows = tree.value
+    if (!rows.some((row) => row.is_summary)) return data.task_list
+    return rows.filter((row) => !row.is_summary).map((row) => row.task)
+  })
+  const shown_rows = computed<TreeRow<Task>[]>(() => {
     const keyword = data.search_keyword
-    const next = filter_tasks(data.task_list, data, today_day(), keyword ? names.value : undefined)
+    const matches = task_matcher<Task>(
+      data,
+      today_day(),
+      keyword ? names.value : undefined,
+      urgency_of,
+    )
+    return visible_rows(tree.value, collapsed_set.value, matches)
+  })
+  const filtered_tasks = computed<Task[]>((previous) => {
+    const next = shown_rows.value.map((row) => row.task)
     return previous && same_records(previous, next) ? previous : next
   })
-  // While the service schedules, its engine names the critical tasks.
+  /** Each shown task's row in the tree: level, WBS code, fold and mute. */
+  const row_of = computed(() => {
+    const map = new Map<number, TreeRow<Task>>()
+    for (const row of shown_rows.value) map.set(row.task.id, row)
+    return map
+  })
+  const folded = computed(() => folded_links(tree.value, shown_rows.value))
+  /** Whether any task has a parent: only then are levels and codes shown. */
+  const outlined = computed(() => tree.value.some((row) => row.is_summary))
+  // While the service schedules, its engine names the critical tasks; else a
+  // summary spans its leaves, and the path runs through the leaves alone.
   const critical_path_ids = computed(() =>
     data.auto_schedule
       ? data.schedule_facts.critical
-      : compute_critical_path(path_tasks(data.task_list)),
+      : compute_critical_path(path_tasks(leaves.value)),
   )
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
-    summarize(data.task_list, data.resource_list, critical_path_ids.value, today_day()),
+    summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
   )
   const ordinals = computed(() => ordinal_index(data.task_list))
   const baseline_snapshot_map = computed(() =>
@@ -263,12 +311,19 @@ export function create_workspace(options: WorkspaceOptions = {}) {
    * other tasks it moved, and says how many moved. Every write's answer
    * comes through here.
    */
-  function take_answer(answer: unknown): void {
-    const own = answered_task(answer)
-    const moved = moved_tasks(answer)
-    apply_dates(data.task_list, own ? [own, ...moved] : moved)
-    const message = moved_message(moved.length)
+  /**
+   * Takes in a write's answer: its task and the other tasks it changed
+   * replace the loaded records, and the automatic schedule's moves are told.
+   * False when the answer names no loaded task, so the caller reloads.
+   */
+  function take_answer(answer: unknown): boolean {
+    const { all, rescheduled } = answer_records(answer)
+    const next = merge_records(data.task_list, all)
+    if (next) data.task_list = next
+    const found = next !== null
+    const message = moved_message(rescheduled)
     if (message !== null) notify_success(message)
+    return found
   }
 
   /** Loads the resources; null counts as none, a failure keeps the list. */
@@ -323,6 +378,22 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     write_task_view(storage(), data.current_project_id, view)
   }
 
+  function remember_collapsed(ids: number[]): void {
+    data.collapsed_ids = ids
+    write_collapsed(storage(), data.current_project_id, ids)
+  }
+
+  /** Folds or unfolds one summary's subtree. */
+  function toggle_collapsed(id: number): void {
+    const ids = data.collapsed_ids
+    remember_collapsed(ids.includes(id) ? ids.filter((x) => x !== id) : [...ids, id])
+  }
+
+  /** "全部展开" (false) and "全部折叠" (true). */
+  function collapse_all(folded: boolean): void {
+    remember_collapsed(folded ? tree.value.filter((r) => r.is_summary).map((r) => r.task.id) : [])
+  }
+
   /**
    * Makes a task the current row and scrolls the list and the chart to it,
    * once it is shown (a created task after the reload that brings it).
@@ -336,6 +407,9 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     ...toRefs(data),
     client,
     filtered_tasks,
+    tree,
+    outlined,
+    folded_links: folded,
     critical_path_ids,
     summary,
     baseline_snapshot_map,
@@ -349,6 +423,13 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     reload_all,
     take_answer,
     show_task,
+    toggle_collapsed,
+    collapse_all,
+    /** A task's urgency class: a summary's is the worst of its leaves'. */
+    urgency_class: (task: Task): UrgencyClass =>
+      summary_classes.value.get(task.id) ?? classify_urgency(task),
+    /** The tree row of a shown task. */
+    row_of: (id: number): TreeRow<Task> | undefined => row_of.value.get(id),
     toggle_summary,
     set_task_view,
     /** Beside the table the chart's wheel scrolls; Ctrl+wheel zooms. */

@@ -109,6 +109,35 @@ describe('the paged print document', () => {
     expect(first.querySelectorAll('line[stroke="#ef4444"]')).toHaveLength(1)
   })
 
+  it('draws a summary as a dark bracket, not as a bar', () => {
+    const tasks: PrintTask[] = [
+      { ...TASKS[1]!, id: 1, is_summary: true },
+      { ...TASKS[2]!, id: 2 },
+    ]
+    const plan = plan_print(
+      { ...default_print_settings(), ...MONTHS },
+      {
+        all: tasks,
+        filtered: tasks,
+        selected_ids: [],
+        screen_scale: 'week',
+        screen_zoom: 1,
+        visible_days: null,
+      },
+    )
+    const html = build_paged_document(plan, {
+      project_name: '分组',
+      print_time: '',
+      today: parse_day('2026-03-10'),
+      is_critical: () => false,
+      ghost_of: () => undefined,
+      arrows: false,
+    })
+    const svg = new DOMParser().parseFromString(html, 'text/html').querySelector('.sheet svg')!
+    expect(svg.querySelectorAll('path[fill="#1e293b"]')).toHaveLength(1)
+    expect(svg.querySelectorAll('rect[rx="4"]')).toHaveLength(1)
+  })
+
   it('draws the arrows while they are shown, across page rows', () => {
     expect(printed(MONTHS).doc.querySelectorAll('path')).toHaveLength(0)
     const { plan, sheets } = printed(MONTHS, new Set(), true)

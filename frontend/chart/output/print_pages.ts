@@ -9,7 +9,7 @@ import { add_months, civil_from_day, day_from_civil, parse_day, weekday } from '
 import { STATUS_TABLE, status_colour } from '@tasks/urgency'
 import { arrow_links, clip_route, link_points, runs_one_way, type ArrowLink } from '../arrows'
 import { text_width } from '../labels'
-import { MILESTONE_COLOUR } from '../rows'
+import { MILESTONE_COLOUR, SUMMARY_COLOUR } from '../rows'
 import type { PageSlice } from './pagination'
 import { PAPER_MM, printable_area } from './pagination'
 import { cell_text, page_position, type PlanTask, type PrintPlan } from './print_plan'
@@ -20,6 +20,8 @@ export interface PrintTask extends PlanTask {
   status: string
   color: string | null
   is_milestone?: boolean
+  /** Drawn as a bracket over its subtree's span. */
+  is_summary?: boolean
   dependencies?: readonly number[] | null
 }
 
@@ -187,7 +189,9 @@ function page_drawing<T extends PrintTask>(
     } else {
       const left = x(s)
       const right = x(e)
-      shape = `<rect x="${n2(left)}" y="${y + BAR_TOP}" width="${n2(right - left)}" height="${BAR_HEIGHT}" rx="4" fill="${status_colour(task)}"${edge}/>`
+      shape = task.is_summary
+        ? summary_shape(left, right, y + BAR_TOP, edge)
+        : `<rect x="${n2(left)}" y="${y + BAR_TOP}" width="${n2(right - left)}" height="${BAR_HEIGHT}" rx="4" fill="${status_colour(task)}"${edge}/>`
       // A bar that comes from the page before carries its text from the page's edge.
       const shown_left = Math.max(left, x0)
       inside = right - shown_left - 2 * LABEL_PAD >= needed
@@ -304,7 +308,11 @@ function overview_drawing<T extends PrintTask>(plan: PrintPlan<T>): string {
   ]
   for (const [r, task] of plan.rows.entries()) {
     const [s, e] = span_of(plan, task.start_date, task.end_date)
-    const fill = task.is_milestone ? MILESTONE_COLOUR : status_colour(task)
+    const fill = task.is_milestone
+      ? MILESTONE_COLOUR
+      : task.is_summary
+        ? SUMMARY_COLOUR
+        : status_colour(task)
     out.push(`<rect x="${s}" y="${r + 0.15}" width="${e - s}" height="0.7" fill="${fill}"/>`)
   }
   for (const page of grid.pages) {
@@ -343,6 +351,13 @@ function sheet(title: string, subtitle: string, position: string, body: string, 
     `<span class="position">${position}</span></header>` +
     `<p class="subtitle">${subtitle}</p><div class="sheet-body">${body}</div>${legend()}</section>`
   )
+}
+
+/** A summary's bracket: a dark band over its span, its two ends turned down. */
+function summary_shape(left: number, right: number, top: number, edge: string): string {
+  const band = BAR_HEIGHT - 6
+  const tip = top + BAR_HEIGHT
+  return `<path d="M${n2(left)},${top} H${n2(right)} V${tip} L${n2(right - 6)},${top + band} H${n2(left + 6)} L${n2(left)},${tip} Z" fill="${SUMMARY_COLOUR}"${edge}/>`
 }
 
 /** The print document of a plan. */

@@ -4,7 +4,7 @@
 // fixed message.
 
 import type { AxiosInstance, AxiosResponse } from 'axios'
-import type { NewTask, Rescheduled, Task } from './types'
+import type { NewTask, OutlineAnswer, Rescheduled, Task } from './types'
 
 /**
  * Working days from the start, in place of `end_date` (never both): the
@@ -34,8 +34,27 @@ export const update = (
   body: TaskUpdate,
 ): Promise<AxiosResponse<TaskAnswer>> => client.put(`/tasks/${id}`, body)
 
-/** 204 without a body, or 200 with the tasks the deletion moved. */
+/** What becomes of a summary's children when it is deleted. */
+export type DeleteChildren = 'keep' | 'delete'
+
+/** 204 without a body, or 200 with the tasks the deletion moved or changed. */
 export const remove = (
   client: AxiosInstance,
   id: number,
-): Promise<AxiosResponse<Rescheduled | null>> => client.delete(`/tasks/${id}`)
+  children?: DeleteChildren,
+): Promise<AxiosResponse<Rescheduled | null>> =>
+  children ? client.delete(`/tasks/${id}`, { params: { children } }) : client.delete(`/tasks/${id}`)
+
+/** Moves a task with its subtree under `parent_id` (null: the top level) at `position`. */
+export const move = (
+  client: AxiosInstance,
+  id: number,
+  place: { parent_id: number | null; position: number },
+): Promise<AxiosResponse<OutlineAnswer>> => client.post(`/tasks/${id}/move`, place)
+
+/** Moves a task, or every leaf of a summary, by working days. */
+export const shift = (
+  client: AxiosInstance,
+  id: number,
+  days: number,
+): Promise<AxiosResponse<OutlineAnswer>> => client.post(`/tasks/${id}/shift`, { days })

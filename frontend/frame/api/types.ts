@@ -32,6 +32,17 @@ export interface Task {
   manual?: boolean
   /** The day it was placed on: an automatic task starts no earlier. */
   not_before?: string | null
+  /** The parent task's id; null (or absent, from an older service) at the top level. */
+  parent_id?: number | null
+  /** 0-based place among its siblings. */
+  position?: number
+  /** Has children: its dates and progress are the service's roll-ups. */
+  is_summary?: boolean
+}
+
+/** What a move or shift answers: the task, and the other tasks it changed. */
+export interface OutlineAnswer extends Rescheduled {
+  task?: Task
 }
 
 /** Body of POST /tasks: a task without id, with the project it belongs to. */
@@ -53,7 +64,10 @@ export interface Project {
  * automatically: the other tasks with their new dates.
  */
 export interface Rescheduled {
+  /** Tasks the automatic schedule moved. */
   rescheduled?: Task[]
+  /** Tasks changed for the tree's sake: roll-ups, places, parents. */
+  changed?: Task[]
 }
 
 /** A task's schedule facts: total float in working days, on the critical path. */

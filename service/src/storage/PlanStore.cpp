@@ -19,7 +19,8 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
     out.plan.calendar = CalendarStore(db_).working_calendar(project_id);
     {
         auto query = db_.statement(
-            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before"
+            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before,"
+            " EXISTS (SELECT 1 FROM tasks c WHERE c.parent_id = tasks.id)"
             " FROM tasks WHERE project_id = ? ORDER BY id");
         query.bind(1, project_id);
         while (query.step()) {
@@ -28,7 +29,8 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
             task.start = day_of(query.text(2), 0);
             task.end = day_of(query.text(3), task.start);
             task.milestone = query.integer(4) != 0;
-            task.manual = query.integer(5) != 0;
+            // A summary's dates are its subtree's: the engine leaves them be.
+            task.manual = query.integer(5) != 0 || query.integer(7) != 0;
             task.not_before = query.is_null(6) ? task.start : day_of(query.text(6), task.start);
             const auto id = query.integer(0);
             out.index.emplace(id, static_cast<schedule::TaskIndex>(out.ids.size()));

@@ -1,0 +1,110 @@
+#!/usr/bin/env node
+// The plan's tree over 10,000 tasks, on the module as the interface builds
+// it: tree order, levels and WBS codes (tree_rows) and the shown rows
+// (visible_rows) of a plan three levels deep, against the same plan flat in
+// the same run; then folding and unfolding every summary. Prints medians and
+// the ratio; exits 1 when the deep plan takes more than 1.5 times the flat
+// one, or a fold more than 100 ms.
+//
+// Usage: node bench/workspace_tree.mjs [tasks] [runs]
+import { createRequire } from "node:module";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const frontend = path.resolve(here, "../frontend");
+const TASKS = Number(process.argv[2] ?? 10_000);
+const RUNS = Number(process.argv[3] ?? 51);
+const MAX_RATIO = 1.5;
+const FOLD_BUDGET_MS = 100;
+
+const from_frontend = createRequire(path.join(frontend, "package.json"));
+const vite = await import(pathToFileURL(from_frontend.resolve("vite")).href);
+
+const out = mkdtempSync(path.join(tmpdir(), "ws-tree-bench-"));
+try {
+  await vite.build({
+    root: frontend,
+    configFile: false,
+    logLevel: "warn",
+    resolve: {
+      alias: {
+        "@tasks": path.join(frontend, "tasks"),
+        "@calendar": path.join(frontend, "calendar"),
+      },
+    },
+    build: {
+      outDir: out,
+      emptyOutDir: true,
+      minify: true,
+      lib: {
+        entry: path.join(frontend, "workspace/tree.ts"),
+        formats: ["es"],
+        fileName: () => "tree.js",
+      },
+    },
+  });
+  const { tree_rows, visible_rows } = await import(
+    pathToFileURL(path.join(out, "tree.js")).href
+  );
+
+  const task = (id, parent_id, position) => ({
+    id,
+    name: `任务 ${id}`,
+    parent_id,
+    position,
+    start_date: "2024-01-01",
+    end_date: "2024-01-05",
+  });
+  const flat = Array.from({ length: TASKS }, (_, i) => task(i + 1, null, i));
+  // Ten phases of ten groups of leaves, in creation order as a planner adds them.
+  const deep = [];
+  const places = new Map();
+  const add = (parent) => {
+    const position = places.get(parent) ?? 0;
+    places.set(parent, position + 1);
+    deep.push(task(deep.length + 1, parent, position));
+    return deep.length;
+  };
+  const per_group = Math.max(1, Math.floor(TASKS / 100) - 2);
+  while (deep.length < TASKS) {
+    const phase = add(null);
+    for (let g = 0; g < 10 && deep.length < TASKS; g++) {
+      const group = add(phase);
+      for (let k = 0; k < per_group && deep.length < TASKS; k++) add(group);
+    }
+  }
+
+  const none = new Set();
+  const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+  const time = (f) => {
+    for (let i = 0; i < 10; i++) f(); // warm-up
+    const wall = [];
+    for (let i = 0; i < RUNS; i++) {
+      const t0 = performance.now();
+      f();
+      wall.push(performance.now() - t0);
+    }
+    return median(wall);
+  };
+  // Interleaved, so that a busy moment of the machine hits both.
+  const m_flat = time(() => visible_rows(tree_rows(flat), none));
+  const m_deep = time(() => visible_rows(tree_rows(deep), none));
+  const rows = tree_rows(deep);
+  const summaries = new Set(rows.filter((r) => r.is_summary).map((r) => r.task.id));
+  const m_fold = time(() => visible_rows(rows, summaries));
+  const m_unfold = time(() => visible_rows(rows, none));
+  const ratio = m_deep / m_flat;
+  console.log(
+    `tree of ${TASKS} tasks, ${RUNS} runs, medians: flat ${m_flat.toFixed(2)} ms, ` +
+      `three levels ${m_deep.toFixed(2)} ms (ratio ${ratio.toFixed(2)}, at most ${MAX_RATIO}); ` +
+      `fold all ${m_fold.toFixed(2)} ms, unfold all ${m_unfold.toFixed(2)} ms ` +
+      `(budget ${FOLD_BUDGET_MS} ms to the painted frame)`,
+  );
+  process.exitCode =
+    ratio <= MAX_RATIO && Math.max(m_fold, m_unfold) <= FOLD_BUDGET_MS ? 0 : 1;
+} finally {
+  rmSync(out, { recursive: true, force: true });
+}

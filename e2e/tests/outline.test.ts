@@ -1,0 +1,154 @@
+// A plan as a tree in Chromium against the real service: two tasks indented
+// under a third with Tab become its children (codes, roll-up, bracket bar),
+// the summary folds, its bar drags its subtree along, a reload keeps it, and
+// deleting it keeps its children.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import {
+  WEB,
+  api_call,
+  api_token,
+  createProject,
+  login,
+  screenshot,
+  start_env,
+  type Env,
+} from '../support/env'
+
+interface Stored {
+  id: number
+  name: string
+  start_date: string
+  end_date: string
+  parent_id: number | null
+  is_summary: boolean
+}
+
+let env: Env
+let page: Page
+let token: string
+let project_id: number
+
+const row = (name: string) => page.locator('.task-item', { hasText: name })
+const codes = () => page.locator('.task-item .wbs-code').allTextContents()
+const stored = async (): Promise<Record<string, Stored>> => {
+  const list = (await api_call(token, 'GET', `/tasks?project_id=${project_id}`)) as Stored[]
+  return Object.fromEntries(list.map((t) => [t.name, t]))
+}
+
+beforeAll(async () => {
+  env = await start_env()
+  page = await env.new_page()
+  await login(page)
+  await createProject(page, '分组')
+  project_id = Number(await page.evaluate(() => localStorage.getItem('gantt_project_id')))
+  token = await api_token()
+  const plan: [string, string, string][] = [
+    ['设计阶段', '2024-01-01', '2024-01-02'],
+    ['需求分析', '2024-01-01', '2024-01-05'],
+    ['方案评审', '2024-01-08', '2024-01-12'],
+    ['开发阶段', '2024-01-15', '2024-01-19'],
+  ]
+  for (const [name, start_date, end_date] of plan) {
+    await api_call(token, 'POST', '/tasks', {
+      project_id,
+      name,
+      start_date,
+      end_date,
+      progress: 0,
+      status: 'in_progress',
+    })
+  }
+  await page.goto(`${WEB}/tasks`)
+  await page.locator('.task-count', { hasText: /^4 \/ 4$/ }).waitFor()
+})
+
+afterAll(async () => {
+  await env?.stop()
+})
+
+describe('a plan in a tree', () => {
+  it('indents the ticked rows under the row above with Tab', async () => {
+    // A flat plan shows no outline.
+    expect(await page.locator('.outline-mark').count()).toBe(0)
+    await row('需求分析').locator('.task-checkbox').click()
+    await row('方案评审').locator('.task-checkbox').click()
+    await page.keyboard.press('Tab')
+    await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
+    const tasks = await stored()
+    expect(tasks['需求分析']!.parent_id).toBe(tasks['设计阶段']!.id)
+    expect(tasks['设计阶段']).toMatchObject({
+      is_summary: true,
+      start_date: '2024-01-01',
+      end_date: '2024-01-12',
+    })
+    // The roll-up came with the answer: the row shows it without a reload.
+    await expect
+      .poll(() => row('设计阶段').locator('.task-date').textContent())
+      .toBe('2024-01-01 → 2024-01-12')
+    await page.locator('.gantt-bar-summary').waitFor()
+    await screenshot(page, 'outline')
+
+    // Shift+Tab takes the second one back out, Tab puts it back.
+    // Tick 方案评审 alone.
+    await row('方案评审').locator('.task-checkbox').click()
+    await row('需求分析').locator('.task-checkbox').click()
+    await row('方案评审').locator('.task-checkbox').click()
+    await page.keyboard.press('Shift+Tab')
+    await expect.poll(codes).toEqual(['1', '1.1', '2', '3'])
+    await page.keyboard.press('Tab')
+    await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
+  })
+
+  it('folds the summary and drags its bar, moving the subtree', async () => {
+    await page.keyboard.press('Escape')
+    await row('设计阶段').locator('.outline-toggle').click()
+    await expect.poll(codes).toEqual(['1', '2'])
+    expect(await page.locator('.gantt-row').count()).toBe(2)
+    await screenshot(page, 'outline-folded')
+
+    const before = await stored()
+    const bar = (await page.locator('.gantt-bar-summary').boundingBox())!
+    await page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height / 2)
+    await page.mouse.down()
+    await page.mouse.move(bar.x + bar.width / 2 + bar.width / 2, bar.y + bar.height / 2, {
+      steps: 6,
+    })
+    await page.mouse.up()
+    await page.locator('.el-message', { hasText: '已整体移动' }).first().waitFor()
+    const after = await stored()
+    for (const name of ['需求分析', '方案评审']) {
+      expect(after[name]!.start_date > before[name]!.start_date).toBe(true)
+    }
+    expect(after['设计阶段']!.start_date).toBe(after['需求分析']!.start_date)
+    expect(after['设计阶段']!.end_date).toBe(after['方案评审']!.end_date)
+    await expect
+      .poll(() => row('设计阶段').locator('.task-date').textContent())
+      .toBe(`${after['设计阶段']!.start_date} → ${after['设计阶段']!.end_date}`)
+    await screenshot(page, 'outline-dragged')
+  })
+
+  it('keeps the tree and the fold after a reload', async () => {
+    await page.reload()
+    await page.locator('.task-count', { hasText: /^2 \/ 4$/ }).waitFor()
+    expect(await codes()).toEqual(['1', '2'])
+    await page.locator('.expand-all').click()
+    await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
+    await screenshot(page, 'outline-reloaded')
+  })
+
+  it('deletes the summary from the table, keeping its children one level up', async () => {
+    await page.locator('.view-switch').getByText('表格').click()
+    const grid_codes = () => page.locator('.grid-row .wbs-code').allTextContents()
+    await expect.poll(grid_codes).toEqual(['1', '1.1', '1.2', '2'])
+    await screenshot(page, 'outline-table')
+    await page.locator('.grid-row', { hasText: '设计阶段' }).locator('.col-start').click()
+    await page.keyboard.press('Delete')
+    await page.getByRole('button', { name: '保留子任务' }).click()
+    await expect.poll(grid_codes).toEqual([])
+    await page.locator('.task-count', { hasText: /^3 \/ 3$/ }).waitFor()
+    const names = await page.locator('.grid-row .grid-name').allTextContents()
+    expect(names).toEqual(['需求分析', '方案评审', '开发阶段'])
+    expect(Object.values(await stored()).every((t) => t.parent_id === null)).toBe(true)
+  })
+})
