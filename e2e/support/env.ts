@@ -190,6 +190,11 @@ export async function open_workspace(
   await page.goto(`${WEB}/tasks`)
 }
 
+/** Waits until the task panel counts `shown` tasks of `total`. */
+export async function wait_for_count(page: Page, shown: number, total = shown): Promise<void> {
+  await page.locator('.task-count', { hasText: new RegExp(`^${shown} / ${total}$`) }).waitFor()
+}
+
 /**
  * The print document calls print() in its frame: in pages of `context` the
  * calls are counted on the top window (`__prints`) instead of opening a dialog.

@@ -11,6 +11,7 @@ import {
   login,
   screenshot,
   start_env,
+  wait_for_count,
   type Env,
 } from '../support/env'
 
@@ -57,7 +58,7 @@ beforeAll(async () => {
     })
   }
   await page.goto(`${WEB}/tasks`)
-  await page.locator('.task-count', { hasText: /^40 \/ 40$/ }).waitFor()
+  await wait_for_count(page, 40)
 })
 
 afterAll(async () => {
@@ -92,7 +93,7 @@ describe('getting around the workspace', () => {
     await toast('已复制 2 个任务到剪贴板').waitFor()
     await page.keyboard.press('Control+v')
     await toast('已粘贴 2 个任务').waitFor()
-    await page.locator('.task-count', { hasText: /^42 \/ 42$/ }).waitFor()
+    await wait_for_count(page, 42)
     await expect.poll(current).toBe('步骤2 (副本)')
 
     // The copies are the last rows: the list and the chart went down together.

@@ -12,6 +12,7 @@ import {
   login,
   screenshot,
   start_env,
+  wait_for_count,
   type Env,
 } from '../support/env'
 
@@ -60,7 +61,7 @@ beforeAll(async () => {
     })
   }
   await page.goto(`${WEB}/tasks`)
-  await page.locator('.task-count', { hasText: /^4 \/ 4$/ }).waitFor()
+  await wait_for_count(page, 4)
 })
 
 afterAll(async () => {
@@ -130,7 +131,7 @@ describe('a plan in a tree', () => {
 
   it('keeps the tree and the fold after a reload', async () => {
     await page.reload()
-    await page.locator('.task-count', { hasText: /^2 \/ 4$/ }).waitFor()
+    await wait_for_count(page, 2, 4)
     expect(await codes()).toEqual(['1', '2'])
     await page.locator('.expand-all').click()
     await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
@@ -146,7 +147,7 @@ describe('a plan in a tree', () => {
     await page.keyboard.press('Delete')
     await page.getByRole('button', { name: '保留子任务' }).click()
     await expect.poll(grid_codes).toEqual([])
-    await page.locator('.task-count', { hasText: /^3 \/ 3$/ }).waitFor()
+    await wait_for_count(page, 3)
     const names = await page.locator('.grid-row .grid-name').allTextContents()
     expect(names).toEqual(['需求分析', '方案评审', '开发阶段'])
     expect(Object.values(await stored()).every((t) => t.parent_id === null)).toBe(true)

@@ -11,6 +11,7 @@ import {
   login,
   screenshot,
   start_env,
+  wait_for_count,
   type Env,
 } from '../support/env'
 
@@ -72,7 +73,7 @@ beforeAll(async () => {
     ids.push(created.id)
   }
   await page.goto(`${WEB}/tasks`)
-  await page.locator('.task-count', { hasText: /^40 \/ 40$/ }).waitFor()
+  await wait_for_count(page, 40)
 })
 
 afterAll(async () => {
@@ -143,7 +144,7 @@ describe('the task table', () => {
     expect(width).toBeCloseTo(before + 80, 0)
 
     await page.reload()
-    await page.locator('.task-count', { hasText: /^40 \/ 40$/ }).waitFor()
+    await wait_for_count(page, 40)
     await page.locator('.grid-name', { hasText: '验收评审' }).waitFor()
     expect(await page.locator('.task-item').count()).toBe(0)
     expect(await page.locator('.grid-head-cell.col-duration').count()).toBe(0)

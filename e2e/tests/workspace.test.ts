@@ -10,6 +10,7 @@ import {
   login,
   screenshot,
   start_env,
+  wait_for_count,
   type Env,
 } from '../support/env'
 
@@ -55,8 +56,7 @@ async function confirm(message: string): Promise<void> {
 
 async function open_tasks(count: number): Promise<void> {
   await page.goto(`${WEB}/tasks`)
-  const total = new RegExp(`^${count} / ${count}$`)
-  await page.locator('.task-count', { hasText: total }).waitFor()
+  await wait_for_count(page, count)
 }
 
 async function fill_date(selector: string, value: string): Promise<void> {
