@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 namespace gantt::test {
@@ -190,6 +191,13 @@ std::int64_t ApiTest::create_project(const std::string& name) {
         api_->post("/api/projects", {{"name", name}, {"description", ""}, {"color", "#6366f1"}});
     EXPECT_EQ(reply.status, 201) << reply.text;
     return reply.body.at("id").get<std::int64_t>();
+}
+
+std::vector<std::string> sorted_names(const nlohmann::json& tasks) {
+    std::vector<std::string> out;
+    for (const auto& task : tasks) out.push_back(task.at("name"));
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::int64_t ApiTest::create_task(std::int64_t project_id, nlohmann::json fields) {

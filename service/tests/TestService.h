@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "Service.h"
 
@@ -107,6 +108,9 @@ private:
     std::thread thread_;
     int port_ = 0;
 };
+
+// The names of a list of task records, sorted.
+std::vector<std::string> sorted_names(const nlohmann::json& tasks);
 
 // Fixture: a logged-in client against a fresh service.
 class ApiTest : public ::testing::Test {

@@ -50,13 +50,6 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> names(const json& tasks) {
-        std::vector<std::string> out;
-        for (const auto& task : tasks) out.push_back(task.at("name"));
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
     std::int64_t project_ = 0, a_ = 0, b_ = 0, c_ = 0;
 };
 
@@ -80,7 +73,7 @@ TEST_F(OutlineTest, SummariesRollUpDatesAndProgressWeightedByWorkingDays) {
     const auto moved = move(b_, s, 5);
     ASSERT_EQ(moved.status, 200) << moved.text;
     EXPECT_EQ(moved.body.at("task").at("position"), 1) << "clamped to the end";
-    EXPECT_EQ(names(moved.body.at("changed")), (std::vector<std::string>{"C", "S"}));
+    EXPECT_EQ(sorted_names(moved.body.at("changed")), (std::vector<std::string>{"C", "S"}));
     EXPECT_EQ(tree(),
               (std::map<std::string, json>{{"S", {"", 0, true, "2024-05-01", "2024-05-04", 25}},
                                            {"A", {"S", 0, false, "2024-05-01", "2024-05-01", 100}},
@@ -96,7 +89,7 @@ TEST_F(OutlineTest, SummariesRollUpDatesAndProgressWeightedByWorkingDays) {
 
     // A child's edit answers with its summary.
     const auto done = api_->put(at(b_), {{"progress", 100}});
-    EXPECT_EQ(names(done.body.at("changed")), (std::vector<std::string>{"阶段"}));
+    EXPECT_EQ(sorted_names(done.body.at("changed")), (std::vector<std::string>{"阶段"}));
     EXPECT_EQ(tree()["阶段"][5], 100);
 
     // Dragging the summary moves its subtree.
@@ -128,7 +121,7 @@ TEST_F(OutlineTest, DeletingASummaryKeepsOrTakesItsChildren) {
     // Top level: S, C.
     const auto kept = api_->del(at(s));
     ASSERT_EQ(kept.status, 200) << kept.text;
-    EXPECT_EQ(names(kept.body.at("changed")), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(sorted_names(kept.body.at("changed")), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(tree(),
               (std::map<std::string, json>{{"A", {"", 0, false, "2024-05-01", "2024-05-01", 100}},
                                            {"B", {"", 1, false, "2024-05-02", "2024-05-04", 0}},

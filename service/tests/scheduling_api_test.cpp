@@ -46,13 +46,6 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> names(const json& tasks) {
-        std::vector<std::string> out;
-        for (const auto& task : tasks) out.push_back(task.at("name"));
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
     std::int64_t project_ = 0, a_ = 0, b_ = 0, c_ = 0;
 };
 
@@ -94,7 +87,7 @@ TEST_F(SchedulingTest, OffByDefaultTasksKeepTheirDatesAndAnswersKeepTheirShape) 
 TEST_F(SchedulingTest, SwitchingOnPlacesEveryTaskAndMovesFollowBothWays) {
     const auto on = api_->put(path("/scheduling"), {{"auto_schedule", true}});
     ASSERT_EQ(on.status, 200) << on.text;
-    EXPECT_EQ(names(on.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(sorted_names(on.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(dates(), (Dates{{"A", {"2026-03-02", "2026-03-04"}},
                               {"B", {"2026-03-05", "2026-03-06"}},
                               {"C", {"2026-03-06", "2026-03-09"}}}));
@@ -103,7 +96,7 @@ TEST_F(SchedulingTest, SwitchingOnPlacesEveryTaskAndMovesFollowBothWays) {
     const auto later =
         api_->put(task_path(a_), {{"start_date", "2026-03-04"}, {"end_date", "2026-03-06"}});
     ASSERT_EQ(later.status, 200) << later.text;
-    EXPECT_EQ(names(later.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(sorted_names(later.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(dates()["B"], (std::pair<std::string, std::string>{"2026-03-09", "2026-03-10"}));
     EXPECT_EQ(dates()["C"], (std::pair<std::string, std::string>{"2026-03-10", "2026-03-11"}));
 
@@ -123,7 +116,7 @@ TEST_F(SchedulingTest, SwitchingOnPlacesEveryTaskAndMovesFollowBothWays) {
     // Deleting A lets B start on its own date again.
     const auto removed = api_->del(task_path(a_));
     ASSERT_EQ(removed.status, 200) << removed.text;
-    EXPECT_EQ(names(removed.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(sorted_names(removed.body.at("rescheduled")), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(dates()["B"], (std::pair<std::string, std::string>{"2026-03-02", "2026-03-03"}));
 }
 
@@ -161,7 +154,7 @@ TEST_F(SchedulingTest, CalendarChangesRescheduleAndCyclesAreRefusedWithoutAChang
     const auto every_day =
         api_->put(path("/calendar"), {{"working_weekdays", {1, 2, 3, 4, 5, 6, 7}}});
     ASSERT_EQ(every_day.status, 200) << every_day.text;
-    EXPECT_EQ(names(every_day.body.at("rescheduled")), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(sorted_names(every_day.body.at("rescheduled")), (std::vector<std::string>{"C"}));
     EXPECT_EQ(dates()["C"], (std::pair<std::string, std::string>{"2026-03-06", "2026-03-07"}));
 }
 
