@@ -122,6 +122,45 @@ private:
     std::string host_;
 };
 
+// The service running in this process on a data folder, logged in as the
+// preset account; stopped when it goes.
+class InProcessService {
+public:
+    explicit InProcessService(const fs::path& data_dir) : service_(options_for(data_dir)) {
+        port_ = service_.bind(0);
+        server_ = std::thread([this] { service_.run(); });
+        httplib::Client client("127.0.0.1", port_);
+        for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto login = client.Post(
+            "/api/auth/login", R"({"username":"admin","password":"tulip586"})", "application/json");
+        token_ = nlohmann::json::parse(login->body).at("token").get<std::string>();
+    }
+    InProcessService(const InProcessService&) = delete;
+    InProcessService& operator=(const InProcessService&) = delete;
+    ~InProcessService() {
+        service_.stop();
+        server_.join();
+    }
+
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    httplib::Headers auth() const { return {{"Authorization", "Bearer " + token_}}; }
+
+private:
+    static gantt::ServiceOptions options_for(const fs::path& data_dir) {
+        gantt::ServiceOptions options;
+        options.data_dir = data_dir;
+        return options;
+    }
+
+    gantt::Service service_;
+    int port_ = 0;
+    std::thread server_;
+    std::string token_;
+};
+
 void bench_task_list_and_keep_alive() {
     const fs::path dir = fs::temp_directory_path() / ("gantt-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -141,21 +180,12 @@ void bench_task_list_and_keep_alive() {
                     median(lists));
     }
 
-    gantt::ServiceOptions options;
-    options.data_dir = dir;
-    gantt::Service service(options);
-    const int port = service.bind(0);
-    std::thread server([&] { service.run(); });
-
+    std::optional<InProcessService> service(std::in_place, dir);
+    const int port = service->port();
+    const std::string token = service->token();
+    const httplib::Headers auth = service->auth();
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
-    for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const auto login = client.Post(
-        "/api/auth/login", R"({"username":"admin","password":"tulip586"})", "application/json");
-    const auto token = nlohmann::json::parse(login->body).at("token").get<std::string>();
-    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     const std::string list_path = "/api/tasks?project_id=" + std::to_string(project_id);
 
     // The two clients take turns, so that both see the host in the same phases.
@@ -207,8 +237,7 @@ void bench_task_list_and_keep_alive() {
             label, median(rates), median(rates) / 10000.0);
     }
 
-    service.stop();
-    server.join();
+    service.reset();
     fs::remove_all(dir);
 }
 
@@ -258,22 +287,12 @@ void bench_rescheduling() {
         hundred = seed_chains(*connection, 10000, 100, true);
         plain = seed_chains(*connection, 10000, 10000, false);
     }
-    gantt::ServiceOptions options;
-    options.data_dir = dir;
-    gantt::Service service(options);
-    const int port = service.bind(0);
-    std::thread server([&] { service.run(); });
-    httplib::Client client("127.0.0.1", port);
+    std::optional<InProcessService> service(std::in_place, dir);
+    const httplib::Headers auth = service->auth();
+    httplib::Client client("127.0.0.1", service->port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
     client.set_read_timeout(60);
-    for (int i = 0; i < 100 && !client.Get("/api/health"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const auto login = client.Post(
-        "/api/auth/login", R"({"username":"admin","password":"tulip586"})", "application/json");
-    const auto token = nlohmann::json::parse(login->body).at("token").get<std::string>();
-    const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
 
     // Back and forth by a working day, so that every move moves the chain.
     const auto moves = [&](std::int64_t id, std::size_t& moved) {
@@ -309,8 +328,7 @@ void bench_rescheduling() {
         "ratios %.1f and %.1f\n",
         moved_all, all_ms, all_ms / 300.0, moved_hundred, hundred_ms, hundred_ms / 30.0, plain_ms,
         all_ms / plain_ms, hundred_ms / plain_ms);
-    service.stop();
-    server.join();
+    service.reset();
     fs::remove_all(dir);
 }
 
