@@ -75,7 +75,7 @@ void register_outline_routes(Router& router) {
         TaskStore tasks(context.db());
         std::vector<std::int64_t> leaves;
         for (const auto member : OutlineStore(context.db()).subtree(id)) {
-            Task leaf = load_task(context.db(), member);
+            const Task leaf = load_task(context.db(), member);
             if (leaf.is_summary) continue;
             const auto start = schedule::parse_day(leaf.start_date);
             const auto end = schedule::parse_day(leaf.end_date);
@@ -85,10 +85,7 @@ void register_outline_routes(Router& router) {
                 leaf.is_milestone ? first
                                   : calendar.add_working_days(
                                         first, std::max(1, calendar.working_days(*start, *end)));
-            leaf.start_date = schedule::format_day(first);
-            leaf.end_date = schedule::format_day(last);
-            leaf.not_before = leaf.start_date;
-            tasks.update(leaf);
+            tasks.place(member, schedule::format_day(first), schedule::format_day(last));
             leaves.push_back(member);
         }
         Rescheduling rescheduling(context.db(), task.project_id);

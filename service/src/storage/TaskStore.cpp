@@ -288,6 +288,15 @@ void TaskStore::update(const Task& task) {
     set_dependencies(task.id, task.dependencies, task.link_kinds);
 }
 
+void TaskStore::place(std::int64_t id, const std::string& start_date, const std::string& end_date) {
+    auto update = db_.statement(
+        "UPDATE tasks SET start_date = ?1, end_date = ?2, not_before = ?1 WHERE id = ?3");
+    update.bind(1, start_date);
+    update.bind(2, end_date);
+    update.bind(3, id);
+    update.run();
+}
+
 void TaskStore::set_dependencies(std::int64_t task_id,
                                  const std::vector<std::int64_t>& predecessors,
                                  std::span<const LinkKind> kinds) {

@@ -48,6 +48,9 @@ public:
     std::int64_t insert(const Task& task);
     // Writes every stored field of `task` (by its id) and replaces its links.
     void update(const Task& task);
+    // Places a task on new dates as the planner would: its start becomes its
+    // "not before" date; nothing else of it changes.
+    void place(std::int64_t id, const std::string& start_date, const std::string& end_date);
     // Replaces the links of a task, keeping the given order (duplicates dropped),
     // each of the kind at its position in `kinds` (finish-to-start beyond it).
     void set_dependencies(std::int64_t task_id, const std::vector<std::int64_t>& predecessors,
