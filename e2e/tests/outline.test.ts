@@ -1,7 +1,7 @@
 // A plan as a tree in Chromium against the real service: two tasks indented
 // under a third with Tab become its children (codes, roll-up, bracket bar),
-// the summary folds, its bar drags its subtree along, a reload keeps it, and
-// deleting it keeps its children.
+// the page keeps its bars on one line each, the summary folds, its bar drags
+// its subtree along, a reload keeps it, and deleting it keeps its children.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import {
@@ -99,6 +99,35 @@ describe('a plan in a tree', () => {
     await expect.poll(codes).toEqual(['1', '1.1', '2', '3'])
     await page.keyboard.press('Tab')
     await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
+  })
+
+  it('keeps the toolbar and the counters on one line each at 1,400 × 900, the chart 620 px high', async () => {
+    expect(page.viewportSize()).toEqual({ width: 1400, height: 900 })
+    await page.locator('.expand-all').waitFor()
+    const layout = await page.evaluate(() => {
+      const box = (e: Element) => e.getBoundingClientRect()
+      // The distinct lines that shown elements sit on, ±2 px.
+      const lines = (css: string) => {
+        const shown = [...document.querySelectorAll(css)].filter((e) => box(e).height > 0)
+        const middles = shown.map((e) => box(e).top + box(e).height / 2).sort((a, b) => a - b)
+        return middles.filter((y, i) => i === 0 || y - middles[i - 1]! > 2).length
+      }
+      const title = box(document.querySelector('.page-title')!)
+      const buttons = box(document.querySelector('.toolbar-buttons')!)
+      return {
+        toolbar: lines('.page-title, .toolbar-buttons > *'),
+        counters: lines('.summary-card'),
+        // The free width between the title and the buttons.
+        room: buttons.left - title.right,
+        chart: box(document.querySelector('.gantt-wrapper')!).height,
+      }
+    })
+    expect(layout.toolbar).toBe(1)
+    expect(layout.counters).toBe(1)
+    // Room for three more compact buttons.
+    expect(layout.room).toBeGreaterThanOrEqual(180)
+    expect(layout.chart).toBeGreaterThanOrEqual(620)
+    await screenshot(page, 'outline-layout')
   })
 
   it('folds the summary and drags its bar, moving the subtree', async () => {
