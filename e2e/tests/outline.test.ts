@@ -1,9 +1,10 @@
 // A plan as a tree in Chromium against the real service: two tasks indented
 // under a third with Tab become its children (codes, roll-up, bracket bar),
 // the page keeps its bars on one line each, the summary folds, its bar drags
-// its subtree along, a reload keeps it, and deleting it keeps its children.
+// its subtree along, a reload keeps it, rows are reordered by dragging them,
+// and deleting the summary keeps its children.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Page } from 'playwright-core'
+import type { Locator, Page } from 'playwright-core'
 import {
   WEB,
   api_call,
@@ -23,6 +24,7 @@ interface Stored {
   end_date: string
   parent_id: number | null
   is_summary: boolean
+  position: number
 }
 
 let env: Env
@@ -165,6 +167,47 @@ describe('a plan in a tree', () => {
     await page.locator('.expand-all').click()
     await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
     await screenshot(page, 'outline-reloaded')
+  })
+
+  it('bands a row and its bar together, and reorders rows by their handles in both views', async () => {
+    const names = (css: string) => page.locator(css).allTextContents()
+    const ids = await stored()
+    await row('需求分析').hover()
+    expect(await page.locator('.gantt-row.linked-hover').getAttribute('data-id')).toBe(
+      String(ids['需求分析']!.id),
+    )
+    expect(await page.locator('.linked-hover').count()).toBe(2)
+
+    /** Drags a row by its handle to the upper or lower quarter of another row. */
+    const drag = async (from: Locator, to: Locator, side: 'above' | 'below') => {
+      await from.hover()
+      const handle = (await from.locator('.row-handle').boundingBox())!
+      const target = (await to.boundingBox())!
+      await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2)
+      await page.mouse.down()
+      const y = target.y + target.height * (side === 'above' ? 0.25 : 0.75)
+      await page.mouse.move(target.x + target.width / 2, y, { steps: 5 })
+      const line = await page.locator('.drop-line').isVisible()
+      await page.mouse.up()
+      return line
+    }
+    expect(await drag(row('方案评审'), row('需求分析'), 'above')).toBe(true)
+    await expect
+      .poll(() => names('.task-item .task-name'))
+      .toEqual(['设计阶段', '方案评审', '需求分析', '开发阶段'])
+    expect((await stored())['方案评审']).toMatchObject({ parent_id: ids['设计阶段']!.id, position: 0 })
+    await screenshot(page, 'outline-reordered')
+
+    // Into its own subtree: no line, nothing sent.
+    expect(await drag(row('设计阶段'), row('需求分析'), 'below')).toBe(false)
+    expect((await stored())['设计阶段']!.parent_id).toBeNull()
+
+    await page.locator('.view-switch').getByText('表格').click()
+    const grid_row = (name: string) => page.locator('.grid-row', { hasText: name })
+    expect(await drag(grid_row('需求分析'), grid_row('方案评审'), 'above')).toBe(true)
+    await expect
+      .poll(() => names('.grid-row .grid-name'))
+      .toEqual(['设计阶段', '需求分析', '方案评审', '开发阶段'])
   })
 
   it('deletes the summary from the table, keeping its children one level up', async () => {
