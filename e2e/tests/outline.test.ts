@@ -139,6 +139,10 @@ describe('a plan in a tree', () => {
     expect(await page.locator('.gantt-row').count()).toBe(2)
     await screenshot(page, 'outline-folded')
 
+    // The summary's card tells its children.
+    await page.locator('.gantt-bar-summary').hover()
+    await page.locator('.popover-children', { hasText: '子任务 2 个' }).waitFor()
+
     const before = await stored()
     const bar = (await page.locator('.gantt-bar-summary').boundingBox())!
     await page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height / 2)
