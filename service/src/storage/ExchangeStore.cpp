@@ -62,7 +62,11 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
     for (const auto& r : resources.list(project_id)) resource_of_name.emplace(r.name, r.id);
 
     TaskStore tasks(db_);
+    OutlineStore outline(db_);
     std::unordered_map<std::int64_t, std::int64_t> task_of_key;
+    // Top-level rows go straight to their places after the project's own,
+    // so that a flat import rewrites no row twice.
+    int top_level = outline.child_count(project_id, std::nullopt);
     for (const auto& row : bundle.tasks) {
         Task task;
         task.project_id = project_id;
@@ -84,11 +88,11 @@ std::size_t ExchangeStore::import_bundle(std::int64_t project_id,
                 it->second = resources.create(Resource{0, project_id, *row.assignee_name, ""}).id;
             task.assignee_id = it->second;
         }
-        // After the project's own top-level tasks, in file order, until placed below.
-        task.position = kAfterEverything + static_cast<int>(task_of_key.size());
+        // Rows with a parent wait after everything, in file order, until placed below.
+        task.position =
+            row.parent_key ? kAfterEverything + static_cast<int>(task_of_key.size()) : top_level++;
         task_of_key[row.key] = tasks.insert(task);  // links follow once every task has its id
     }
-    OutlineStore outline(db_);
     for (const auto& row : bundle.tasks) {
         if (row.parent_key) {
             outline.place(task_of_key.at(row.key), task_of_key.at(*row.parent_key), row.position);

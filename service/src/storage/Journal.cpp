@@ -29,14 +29,73 @@ struct RowChange {
     std::optional<std::string> after;   // last state; none: the change deleted it
 };
 
-std::string select_state_sql(const JournalTable& table) {
+// The statements undo runs on a table, written once.
+struct TableSql {
+    std::string select_state, remove, update, insert;
+};
+
+std::string select_state_text(const JournalTable& table);
+std::string delete_text(const JournalTable& table);
+std::string update_text(const JournalTable& table);
+std::string insert_text(const JournalTable& table);
+
+const TableSql& sql_of(const JournalTable& table) {
+    static const auto texts = [] {
+        std::unordered_map<std::string_view, TableSql> all;
+        for (const auto& t : journal_tables()) {
+            all.emplace(t.name, TableSql{select_state_text(t), delete_text(t), update_text(t),
+                                         insert_text(t)});
+        }
+        return all;
+    }();
+    return texts.at(table.name);
+}
+
+std::string key_where(const JournalTable& table, int first) {
     std::string where;
     for (std::size_t i = 0; i < table.keys.size(); ++i) {
         if (!where.empty()) where += " AND ";
-        where += std::string(table.keys[i]) + " = ?" + std::to_string(i + 1);
+        where += std::string(table.keys[i]) + " = ?" + std::to_string(first + static_cast<int>(i));
     }
+    return where;
+}
+
+std::string select_state_text(const JournalTable& table) {
     return "SELECT " + row_state_sql(table, std::string(table.name)) + " FROM " +
-           std::string(table.name) + " WHERE " + where;
+           std::string(table.name) + " WHERE " + key_where(table, 1);
+}
+
+std::string delete_text(const JournalTable& table) {
+    return "DELETE FROM " + std::string(table.name) + " WHERE " + key_where(table, 1);
+}
+
+std::string update_text(const JournalTable& table) {
+    std::string sets;
+    int index = 1;
+    for (const auto column : table.columns) {
+        if (!sets.empty()) sets += ", ";
+        sets += std::string(column) + " = ?" + std::to_string(index++);
+    }
+    return "UPDATE " + std::string(table.name) + " SET " + sets + " WHERE " +
+           key_where(table, index);
+}
+
+std::string insert_text(const JournalTable& table) {
+    std::string names;
+    std::string places;
+    int index = 1;
+    auto add = [&](std::string_view column) {
+        if (!names.empty()) {
+            names += ", ";
+            places += ", ";
+        }
+        names += std::string(column);
+        places += "?" + std::to_string(index++);
+    };
+    for (const auto key : table.keys) add(key);
+    for (const auto column : table.columns) add(column);
+    add("version");
+    return "INSERT INTO " + std::string(table.name) + " (" + names + ") VALUES (" + places + ")";
 }
 
 void bind_value(Statement& statement, int index, const nlohmann::json& value) {
@@ -60,68 +119,39 @@ void bind_keys(Statement& statement, const JournalTable& table, const nlohmann::
 
 std::optional<std::string> current_state(Connection& db, const JournalTable& table,
                                          const nlohmann::json& state) {
-    auto query = db.statement(select_state_sql(table));
+    auto query = db.statement(sql_of(table).select_state);
     bind_keys(query, table, state, 1);
     if (!query.step()) return std::nullopt;
     return query.string(0);
 }
 
 void delete_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
-    std::string where;
-    for (std::size_t i = 0; i < table.keys.size(); ++i) {
-        if (!where.empty()) where += " AND ";
-        where += std::string(table.keys[i]) + " = ?" + std::to_string(i + 1);
-    }
-    auto statement = db.statement("DELETE FROM " + std::string(table.name) + " WHERE " + where);
+    auto statement = db.statement(sql_of(table).remove);
     bind_keys(statement, table, state, 1);
     statement.run();
 }
 
-// The stored fields back to `state`; the trigger raises the version.
-void update_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
-    std::string sets;
+// The stored fields back to `state`; the trigger raises the version. False
+// when the row is not there.
+bool update_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
+    auto statement = db.statement(sql_of(table).update);
     int index = 1;
     for (const auto column : table.columns) {
-        if (!sets.empty()) sets += ", ";
-        sets += std::string(column) + " = ?" + std::to_string(index++);
-    }
-    std::string where;
-    for (const auto key : table.keys) {
-        if (!where.empty()) where += " AND ";
-        where += std::string(key) + " = ?" + std::to_string(index++);
-    }
-    auto statement =
-        db.statement("UPDATE " + std::string(table.name) + " SET " + sets + " WHERE " + where);
-    index = 1;
-    for (const auto column : table.columns)
         bind_value(statement, index++, state.at(std::string(column)));
+    }
     bind_keys(statement, table, state, index);
-    statement.run();
+    return statement.run() > 0;
 }
 
 // Back with its keys (so links and assignments find it again) and a version
 // past the one it had, so a client still holding that one is told.
 void insert_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
-    std::string names;
-    std::string places;
+    auto statement = db.statement(sql_of(table).insert);
     int index = 1;
-    auto add = [&](std::string_view column) {
-        if (!names.empty()) {
-            names += ", ";
-            places += ", ";
-        }
-        names += std::string(column);
-        places += "?" + std::to_string(index++);
-    };
-    for (const auto key : table.keys) add(key);
-    for (const auto column : table.columns) add(column);
-    add("version");
-    auto statement = db.statement("INSERT INTO " + std::string(table.name) + " (" + names +
-                                  ") VALUES (" + places + ")");
-    index = 1;
     for (const auto key : table.keys) bind_value(statement, index++, state.at(std::string(key)));
-    for (const auto column : table.columns)
+    for (const auto column : table.columns) {
         bind_value(statement, index++, state.at(std::string(column)));
+    }
     statement.bind(index, state.at("version").get<std::int64_t>() + 1);
     statement.run();
 }
@@ -387,12 +417,8 @@ void Journal::revert(std::int64_t change_set, std::string_view action) {
             continue;
         }
         const auto state = nlohmann::json::parse(*row->before);
-        // A cascade of an earlier delete may have taken it already.
-        if (current_state(db_, *row->table, state)) {
-            update_row(db_, *row->table, state);
-        } else {
+        if (!row->after || !update_row(db_, *row->table, state))
             insert_row(db_, *row->table, state);
-        }
     }
 }
 
