@@ -5,7 +5,7 @@
 // previous build), the same requests run against it in the same run and the
 // ratios are printed; budgets: +15 % on the edit and the import, undo 500 ms.
 //
-// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] node bench/journal_bench.mjs [edits]
+// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] node bench/journal_bench.mjs [edits per round]
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -16,8 +16,8 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const SIDECAR = process.env.SIDECAR ?? path.resolve(here, "../build/service/gantt-sidecar");
 const REFERENCE = process.env.REFERENCE_SIDECAR;
-const EDITS = Number(process.argv[2] ?? 400);
-const IMPORTS = 7;
+const EDITS = Number(process.argv[2] ?? 50);
+const ROUNDS = 9;
 
 async function start(program) {
   const dir = mkdtempSync(path.join(tmpdir(), "journal-bench-"));
@@ -71,34 +71,31 @@ function csv(count) {
   return rows.join("\n");
 }
 
-async function measure(program) {
-  const service = await start(program);
-  try {
-    const project = await service.call("POST", "/projects", { name: "日志" });
-    const task = await service.call("POST", "/tasks", {
-      project_id: project.id,
-      name: "编辑",
-      start_date: "2025-01-01",
-      end_date: "2025-01-02",
-    });
+// A project with one task to edit; each round edits it `EDITS` times and
+// imports 1,000 tasks into a new project, and answers the medians.
+async function prepare(service) {
+  const project = await service.call("POST", "/projects", { name: "日志" });
+  const task = await service.call("POST", "/tasks", {
+    project_id: project.id,
+    name: "编辑",
+    start_date: "2025-01-01",
+    end_date: "2025-01-02",
+  });
+  return async (round) => {
     const edits = [];
     for (let i = 0; i < EDITS; i++) {
       edits.push(
-        await timed(() => service.call("PUT", `/tasks/${task.id}`, { progress: i % 100 })),
+        await timed(() => service.call("PUT", `/tasks/${task.id}`, { progress: (round + i) % 100 })),
       );
     }
-    const imports = [];
-    for (let i = 0; i < IMPORTS; i++) {
-      const target = await service.call("POST", "/projects", { name: `导入 ${i}` });
-      const form = new FormData();
-      form.append("file", new Blob([csv(1000)]), "tasks.csv");
-      imports.push(await timed(() => service.call("POST", `/import/tasks?project_id=${target.id}`, form)));
-    }
-    return { service, edit: median(edits), import: median(imports) };
-  } catch (error) {
-    service.stop();
-    throw error;
-  }
+    const target = await service.call("POST", "/projects", { name: `导入 ${round}` });
+    const form = new FormData();
+    form.append("file", new Blob([csv(1000)]), "tasks.csv");
+    const imported = await timed(() =>
+      service.call("POST", `/import/tasks?project_id=${target.id}`, form),
+    );
+    return { edit: median(edits), import: imported };
+  };
 }
 
 // A chain of 10,000 tasks under automatic scheduling; moving the first moves
@@ -128,31 +125,50 @@ async function cascade(service) {
   return { moved, drag, undo, redo };
 }
 
-const ours = await measure(SIDECAR);
+// Ours and the reference take turns round by round, so that a busy
+// machine weighs on both alike.
+const ours = await start(SIDECAR);
+const reference = REFERENCE ? await start(REFERENCE) : null;
 let status = 0;
 try {
-  const chain = await cascade(ours.service);
-  console.log(`single-task PUT median ${ours.edit.toFixed(2)} ms over ${EDITS}`);
-  console.log(`1,000-task import median ${ours.import.toFixed(1)} ms over ${IMPORTS}`);
+  const ours_round = await prepare(ours);
+  const reference_round = reference ? await prepare(reference) : null;
+  const mine = { edit: [], import: [] };
+  const theirs = { edit: [], import: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    const a = await ours_round(round);
+    mine.edit.push(a.edit);
+    mine.import.push(a.import);
+    if (reference_round) {
+      const b = await reference_round(round);
+      theirs.edit.push(b.edit);
+      theirs.import.push(b.import);
+    }
+  }
+  const edit = median(mine.edit);
+  const imported = median(mine.import);
+  console.log(`single-task PUT median ${edit.toFixed(2)} ms (${ROUNDS} rounds of ${EDITS})`);
+  console.log(`1,000-task import median ${imported.toFixed(1)} ms over ${ROUNDS}`);
+  if (reference) {
+    const ref_edit = median(theirs.edit);
+    const ref_import = median(theirs.import);
+    console.log(
+      `reference (${REFERENCE}): PUT ${ref_edit.toFixed(2)} ms, import ${ref_import.toFixed(1)} ms`,
+    );
+    console.log(
+      `journal cost: PUT ×${(edit / ref_edit).toFixed(3)}, import ×${(imported / ref_import).toFixed(3)}` +
+        " (budget ×1.15 each)",
+    );
+    if (edit / ref_edit > 1.15 || imported / ref_import > 1.15) status = 1;
+  }
+  const chain = await cascade(ours);
   console.log(
     `cascade of ${chain.moved} moved: drag ${chain.drag.toFixed(0)} ms, undo ${chain.undo.toFixed(0)} ms` +
       ` (budget 500), redo ${chain.redo.toFixed(0)} ms`,
   );
   if (chain.undo > 500) status = 1;
 } finally {
-  ours.service.stop();
-}
-if (REFERENCE) {
-  const reference = await measure(REFERENCE);
-  reference.service.stop();
-  const edit = ours.edit / reference.edit;
-  const imported = ours.import / reference.import;
-  console.log(
-    `reference (${REFERENCE}): PUT ${reference.edit.toFixed(2)} ms, import ${reference.import.toFixed(1)} ms`,
-  );
-  console.log(
-    `journal cost: PUT ×${edit.toFixed(3)}, import ×${imported.toFixed(3)} (budget ×1.15 each)`,
-  );
-  if (edit > 1.15 || imported > 1.15) status = 1;
+  ours.stop();
+  reference?.stop();
 }
 process.exit(status);
