@@ -1,5 +1,7 @@
 #include "storage/PlanStore.h"
 
+#include <utility>
+
 #include "storage/CalendarStore.h"
 
 namespace gantt {
@@ -17,10 +19,11 @@ schedule::Day day_of(std::string_view text, schedule::Day fallback) {
 ProjectPlan PlanStore::load(std::int64_t project_id) {
     ProjectPlan out;
     out.plan.calendar = CalendarStore(db_).working_calendar(project_id);
+    std::vector<std::pair<std::size_t, std::int64_t>> parents;  // task index, parent id
     {
         auto query = db_.statement(
             "SELECT id, name, start_date, end_date, is_milestone, manual, not_before,"
-            " EXISTS (SELECT 1 FROM tasks c WHERE c.parent_id = tasks.id)"
+            " EXISTS (SELECT 1 FROM tasks c WHERE c.parent_id = tasks.id), parent_id"
             " FROM tasks WHERE project_id = ? ORDER BY id");
         query.bind(1, project_id);
         while (query.step()) {
@@ -33,10 +36,15 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
             task.manual = query.integer(5) != 0 || query.integer(7) != 0;
             task.not_before = query.is_null(6) ? task.start : day_of(query.text(6), task.start);
             const auto id = query.integer(0);
+            if (!query.is_null(8)) parents.emplace_back(out.ids.size(), query.integer(8));
             out.index.emplace(id, static_cast<schedule::TaskIndex>(out.ids.size()));
             out.ids.push_back(id);
             out.plan.tasks.push_back(std::move(task));
         }
+    }
+    for (const auto& [task, parent] : parents) {
+        if (const auto found = out.index.find(parent); found != out.index.end())
+            out.plan.tasks[task].parent = found->second;
     }
     {
         // A summary's dates are its subtree's: the engine leaves them be.
