@@ -190,9 +190,8 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         task.color = c;
     }
 
-    if (columns_[kOutlineLevel] != kNoColumn) {
-        const SheetCell* c = cell(kOutlineLevel);
-        if (!c) fail(r, kOutlineLevel, "不能为空");
+    // A row added by hand with its level left blank stands at the top.
+    if (const SheetCell* c = cell(kOutlineLevel); c && !trim(cell_text(c)).empty()) {
         const auto n = whole_number(c);
         if (!n || *n < 1)
             fail(r, kOutlineLevel, "应为不小于 1 的整数，而不是" + quoted_value(cell_text(c)));

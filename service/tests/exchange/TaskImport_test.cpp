@@ -89,7 +89,8 @@ TEST(TaskImportTest, OutlineLevelsBuildTheTree) {
         "3,细化,2024-01-03,2024-01-04,2,3,9.9.9\n"
         "4,评审,2024-01-05,2024-01-09,3,2,1.2\n"
         "5,阶段二,2024-01-10,2024-01-12,1,1,2\n"
-        "6,实施,2024-01-10,2024-01-12,,2,2.1\n");
+        "6,实施,2024-01-10,2024-01-12,,2,2.1\n"
+        "7,收尾,2024-01-13,2024-01-13,,,\n");  // left blank: at the top
     struct Place {
         std::optional<std::int64_t> parent;
         int position;
@@ -98,8 +99,8 @@ TEST(TaskImportTest, OutlineLevelsBuildTheTree) {
     };
     std::vector<Place> places;
     for (const auto& t : tasks) places.push_back({t.parent_key, t.position, t.outline_level});
-    const std::vector<Place> want{{std::nullopt, 0, 1}, {1, 0, 2}, {2, 0, 3}, {1, 1, 2},
-                                  {std::nullopt, 1, 1}, {5, 0, 2}};
+    const std::vector<Place> want{{std::nullopt, 0, 1}, {1, 0, 2}, {2, 0, 3},           {1, 1, 2},
+                                  {std::nullopt, 1, 1}, {5, 0, 2}, {std::nullopt, 2, 1}};
     EXPECT_TRUE(places == want);
     EXPECT_EQ(tasks[4].predecessors, (std::vector<std::int64_t>{1}));
 
@@ -187,10 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "第 2 行「大纲级别」: 应为不小于 1 的整数，而不是「1.5」"},
         BadCase{"outline_zero", "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,0\n",
                 "第 2 行「大纲级别」: 应为不小于 1 的整数，而不是「0」"},
-        BadCase{"outline_blank",
-                "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,1\n"
-                "B,2024-01-01,2024-01-01,\n",
-                "第 3 行「大纲级别」: 不能为空"},
         BadCase{"end_before_start", HEADER "1,A,2024-05-10,2024-05-10\n2,B,2024-05-10,2024/5/9\n",
                 "第 3 行「结束日期」: 结束日期不能早于开始日期"}),
     [](const auto& info) { return std::string(info.param.name); });
