@@ -1,6 +1,7 @@
 // Service figures: the task list of a 10,000-task project, small JSON GETs on
-// one keep-alive connection, moves that reschedule a 10,000-task project, and
-// process start to a 200 from /api/health.
+// one keep-alive connection, moves that reschedule a 10,000-task project, a
+// 10,000-task plan three levels deep beside the same plan flat, and process
+// start to a 200 from /api/health.
 // Prints medians and rates beside their budgets; never fails on them.
 #include <httplib.h>
 #include <netinet/in.h>
@@ -28,6 +29,7 @@
 #include "Service.h"
 #include "routes/Rescheduling.h"
 #include "routes/TaskListText.h"
+#include "schedule/Day.h"
 #include "storage/CalendarStore.h"
 #include "storage/Database.h"
 #include "storage/ProjectStore.h"
@@ -332,6 +334,144 @@ void bench_rescheduling() {
     fs::remove_all(dir);
 }
 
+// The same 10,000 tasks as a plan three levels deep (10 phases of 10 work
+// packages of 98 leaves each) or flat; Monday to Friday, scheduling
+// automatically or not. The last leaf of the first package ends last, so
+// that moving it changes the roll-ups up to the top. Answers that leaf's id
+// and the two packages it moves between.
+struct TreePlan {
+    std::int64_t project = 0, leaf = 0, first_package = 0, last_package = 0;
+};
+
+TreePlan seed_tree(gantt::Connection& db, bool tree, bool automatic) {
+    constexpr int kPhases = 10, kPackages = 10, kLeaves = 98;
+    gantt::Transaction tx(db);
+    gantt::Project project;
+    project.name = tree ? "三级计划" : "同一计划（平铺）";
+    project.color = "#6366f1";
+    project.created_at = "2024-01-01T00:00:00Z";
+    TreePlan out;
+    out.project = gantt::ProjectStore(db).create(project).id;
+    gantt::CalendarStore(db).save(out.project,
+                                  {gantt::schedule::WorkingCalendar::kMondayToFriday, {}});
+    gantt::ProjectStore(db).set_auto_schedule(out.project, automatic);
+    gantt::TaskStore tasks(db);
+    int flat_position = 0;
+    const auto add = [&](const std::string& name, std::optional<std::int64_t> parent, int position,
+                         int day, int days) {
+        gantt::Task task;
+        task.project_id = out.project;
+        task.name = name;
+        const auto first = gantt::schedule::parse_day("2026-03-02").value() + day;
+        task.start_date = gantt::schedule::format_day(first);
+        task.end_date = gantt::schedule::format_day(first + days);
+        task.progress = day % 101;
+        task.parent_id = tree ? parent : std::nullopt;
+        task.position = tree ? position : flat_position;
+        ++flat_position;
+        return tasks.insert(task);
+    };
+    std::int64_t previous = 0;
+    for (int p = 0; p < kPhases; ++p) {
+        const auto phase = add("阶段 " + std::to_string(p + 1), std::nullopt, p, p * 30, 30);
+        for (int k = 0; k < kPackages; ++k) {
+            const auto package = add("工作包 " + std::to_string(k + 1), phase, k, p * 30, 10);
+            if (p == 0 && k == 0) out.first_package = package;
+            out.last_package = package;
+            for (int l = 0; l < kLeaves; ++l) {
+                const bool last = p == 0 && k == 0 && l == kLeaves - 1;
+                const auto leaf = add("任务 " + std::to_string(l + 1), package, l,
+                                      p * 30 + (l % 20), last ? 900 : 3);
+                if (last) out.leaf = leaf;
+                // Chains of links within each package, as a real plan has.
+                if (l % 4 != 0) tasks.set_dependencies(leaf, {previous}, {});
+                previous = leaf;
+            }
+        }
+    }
+    // Summaries rolled up (and the plan placed), as any change leaves them.
+    gantt::Rescheduling(db, out.project).run_all();
+    tx.commit();
+    return out;
+}
+
+// A move that changes the roll-ups of two branches up to the top: the leaf
+// that ends last goes back and forth between the first and the last package.
+// And the whole tree listed beside the same plan flat.
+void bench_tree() {
+    const fs::path dir =
+        fs::temp_directory_path() / ("gantt-bench-tree-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    TreePlan tree, automatic, flat;
+    {
+        gantt::Database db(dir / gantt::Service::kDatabaseFile);
+        auto connection = db.acquire();
+        tree = seed_tree(*connection, true, false);
+        automatic = seed_tree(*connection, true, true);
+        flat = seed_tree(*connection, false, false);
+    }
+    std::optional<InProcessService> service(std::in_place, dir);
+    const httplib::Headers auth = service->auth();
+    httplib::Client client("127.0.0.1", service->port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    client.set_read_timeout(60);
+
+    const auto moves = [&](const TreePlan& plan, std::size_t& changed) {
+        std::vector<double> samples;
+        const std::string path = "/api/tasks/" + std::to_string(plan.leaf) + "/move";
+        for (int i = 0; i < 13; ++i) {
+            const auto parent = i % 2 ? plan.first_package : plan.last_package;
+            const std::string body =
+                R"({"parent_id":)" + std::to_string(parent) + R"(,"position":0})";
+            const auto start = Clock::now();
+            const auto reply = client.Post(path, auth, body, "application/json");
+            const double elapsed = ms_since(start);
+            if (!reply || reply->status != 200) {
+                std::printf("moving task %lld failed\n", static_cast<long long>(plan.leaf));
+                return 0.0;
+            }
+            const auto answer = nlohmann::json::parse(reply->body);
+            changed = answer.contains("changed") ? answer.at("changed").size() : 0;
+            if (i >= 3) samples.push_back(elapsed);
+        }
+        return median(samples);
+    };
+    std::size_t changed = 0, changed_automatic = 0;
+    const double move_ms = moves(tree, changed);
+    const double automatic_ms = moves(automatic, changed_automatic);
+    std::printf(
+        "POST move of a leaf between branches of a 10,000-task plan three levels deep "
+        "(%zu others changed): median %.1f ms (budget 30 ms, ratio %.2f)\n"
+        "  the same with automatic scheduling (%zu others changed): median %.1f ms "
+        "(budget 30 ms, ratio %.2f)\n",
+        changed, move_ms, move_ms / 30.0, changed_automatic, automatic_ms, automatic_ms / 30.0);
+
+    // The two plans take turns, so that both see the host in the same phases.
+    LargeReadClient reader(service->port());
+    std::vector<double> tree_samples, flat_samples;
+    for (int i = 0; i < 40; ++i) {
+        for (const auto& [plan, samples] :
+             {std::pair{&tree, &tree_samples}, std::pair{&flat, &flat_samples}}) {
+            const auto start = Clock::now();
+            const auto body = reader.get("/api/tasks?project_id=" + std::to_string(plan->project),
+                                         service->token());
+            const double elapsed = ms_since(start);
+            if (!body) {
+                std::printf("task list request failed\n");
+                return;
+            }
+            if (i >= 5) samples->push_back(elapsed);
+        }
+    }
+    std::printf(
+        "GET /api/tasks of that plan: median %.2f ms; the same plan flat (reference, same "
+        "run): median %.2f ms; ratio %.2f\n",
+        median(tree_samples), median(flat_samples), median(tree_samples) / median(flat_samples));
+    service.reset();
+    fs::remove_all(dir);
+}
+
 int free_port() {
     const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -393,8 +533,13 @@ void bench_startup() {
 
 int main() {
     if (sodium_init() < 0) return 1;
+    if (getenv("ONLY_TREE")) {
+        bench_tree();
+        return 0;
+    }
     if (!getenv("ONLY_SCHEDULE")) bench_task_list_and_keep_alive();
     bench_rescheduling();
+    bench_tree();
     bench_startup();
     return 0;
 }

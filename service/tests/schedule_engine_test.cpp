@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <numeric>
 #include <random>
 
 #include "schedule/LinkGraph.h"
 #include "schedule/Scheduler.h"
+#include "schedule/SummaryLinks.h"
 
 namespace gantt::schedule {
 namespace {
@@ -112,6 +114,114 @@ TEST(SchedulerTest, CyclesAreNamedFromTheirFirstTask) {
         EXPECT_EQ(graph.order().size() == tasks.size(), graph.cycle().empty());
     }
     EXPECT_THROW(LinkGraph(2, std::vector<PlanLink>{{0, 2}}), std::out_of_range);
+}
+
+// P, then S (a summary over a and b, with c below b), then Q; Mon 2026-03-02
+// onwards. S's stored span is its subtree's unless a case says otherwise.
+Plan summary_plan(std::vector<PlanLink> links) {
+    Plan plan{{task("P", "2026-03-02", "2026-03-04", "2026-03-02"),
+               task("S", "2026-03-02", "2026-03-03", "2026-03-02"),
+               task("a", "2026-03-02", "2026-03-02", "2026-03-02"),
+               task("b", "2026-03-02", "2026-03-03", "2026-03-02"),
+               task("c", "2026-03-02", "2026-03-03", "2026-03-02"),
+               task("Q", "2026-03-02", "2026-03-02", "2026-03-02")},
+              std::move(links),
+              kMondayToFriday};
+    plan.tasks[1].manual = plan.tasks[3].manual = true;  // summaries are stored as manual
+    plan.tasks[2].parent = plan.tasks[3].parent = 1;
+    plan.tasks[4].parent = 3;
+    return plan;
+}
+
+std::string placed_text(const Plan& plan, const std::vector<Placement>& moved) {
+    std::string out;
+    for (const Placement& p : moved) {
+        if (!out.empty()) out += ", ";
+        out += plan.tasks[p.task].name + " " + format_day(p.start).substr(5) + " " +
+               format_day(p.end).substr(5);
+    }
+    return out;
+}
+
+TEST(SchedulerTest, LinksOnSummariesActOnTheirSubtrees) {
+    constexpr TaskIndex P = 0, S = 1, a = 2, Q = 5;
+    struct Case {
+        const char* name;
+        std::vector<PlanLink> links;
+        const char* placed;  // what a full pass moves
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"into a summary: every leaf follows", {{P, S}}, "a 03-05 03-05, c 03-05 03-06"},
+             {"from a summary: its whole span", {{S, Q}}, "Q 03-04 03-04"},
+             {"through a summary",
+              {{P, S}, {S, Q, LinkType::FS, 1}},
+              "a 03-05 03-05, c 03-05 03-06, Q 03-10 03-10"},
+             {"start to start from a summary", {{S, Q, LinkType::SS, 2}}, "Q 03-04 03-04"},
+             {"finish to finish into a summary",
+              {{P, S, LinkType::FF}},
+              "a 03-04 03-04, c 03-03 03-04"},
+             {"a leaf's own link still binds",
+              {{P, S}, {Q, a, LinkType::FS, 5}},
+              "c 03-05 03-06, a 03-10 03-10"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Plan plan = with_summary_links(summary_plan(c.links));
+        const LinkGraph graph(plan.tasks.size(), plan.links);
+        ASSERT_TRUE(graph.cycle().empty());
+        const std::vector<Placement> moved = reschedule(plan, graph);
+        EXPECT_EQ(placed_text(plan, moved), c.placed);
+    }
+}
+
+// Moving the predecessor of a summary moves its whole group, and what
+// follows the group; a summary whose stored span is stale passes on the new one.
+TEST(SchedulerTest, CascadeCarriesChangesThroughSummaries) {
+    constexpr TaskIndex P = 0, S = 1, b = 3, Q = 5;
+    Plan plan = with_summary_links(summary_plan({{P, S}, {S, Q}}));
+    const LinkGraph graph(plan.tasks.size(), plan.links);
+    place(plan, reschedule(plan, graph));
+    for (const TaskIndex summary : {S, b}) {  // rolled up, as the store does
+        plan.tasks[summary].start = day("2026-03-05");
+        plan.tasks[summary].end = day("2026-03-06");
+    }
+    ASSERT_EQ(dates(plan.tasks[Q]), "2026-03-09 2026-03-09");
+
+    plan.tasks[P].end = day("2026-03-05");
+    EXPECT_EQ(placed_text(plan, cascade(plan, graph, std::array{P})),
+              "a 03-06 03-06, c 03-06 03-09, Q 03-10 03-10");
+    plan.tasks[P].end = day("2026-03-04");
+
+    // As if a late child had just left S: Q comes back to S's new end.
+    plan.tasks[S].end = day("2026-03-20");
+    plan.tasks[Q].start = plan.tasks[Q].end = day("2026-03-23");
+    EXPECT_EQ(placed_text(plan, cascade(plan, graph, std::span<const TaskIndex>{})),
+              "Q 03-09 03-09");
+}
+
+TEST(SchedulerTest, ALinkBetweenASummaryAndItsSubtreeIsACycle) {
+    constexpr TaskIndex P = 0, S = 1, a = 2, b = 3, c = 4, Q = 5;
+    struct Case {
+        std::vector<PlanLink> links;
+        const char* message;  // empty: no cycle
+    };
+    for (const Case& k : std::initializer_list<Case>{
+             {{{S, a}}, "形成循环依赖: S → a → S"},
+             {{{c, S, LinkType::SS}}, "形成循环依赖: c → S → c"},
+             {{{P, Q}, {b, c}}, "形成循环依赖: b → c → b"},
+             {{{S, Q}, {Q, a}}, "形成循环依赖: S → Q → a → S"},
+             {{{a, b}, {a, c}, {P, S}}, ""},
+         }) {
+        Plan plan = summary_plan(k.links);
+        std::string message;
+        if (const auto loop = summary_link_cycle(plan); !loop.empty()) {
+            message = cycle_message(plan.tasks, loop);
+        } else {
+            plan = with_summary_links(std::move(plan));
+            const LinkGraph graph(plan.tasks.size(), plan.links);
+            if (!graph.cycle().empty()) message = cycle_message(plan.tasks, graph.cycle());
+        }
+        EXPECT_EQ(message, k.message);
+    }
 }
 
 TEST(SchedulerTest, TotalFloatOverWorkingDaysAndLinkTypes) {

@@ -158,6 +158,54 @@ TEST_F(SchedulingTest, CalendarChangesRescheduleAndCyclesAreRefusedWithoutAChang
     EXPECT_EQ(dates()["C"], (std::pair<std::string, std::string>{"2026-03-06", "2026-03-07"}));
 }
 
+// A link into a summary places every task below it; one out of a summary
+// follows the whole group; a link within a summary's own subtree is a cycle.
+TEST_F(SchedulingTest, LinksOnASummaryActOnItsWholeGroup) {
+    ASSERT_EQ(api_->put(path("/scheduling"), {{"auto_schedule", true}}).status, 200);
+    const auto s = create_task(project_, {{"name", "S"}});
+    const auto x = create_task(project_, {{"name", "X"},
+                                          {"parent_id", s},
+                                          {"start_date", "2026-03-02"},
+                                          {"end_date", "2026-03-02"}});
+    create_task(project_, {{"name", "Y"},
+                           {"parent_id", s},
+                           {"start_date", "2026-03-02"},
+                           {"end_date", "2026-03-03"}});
+    create_task(project_, {{"name", "Z"},
+                           {"start_date", "2026-03-02"},
+                           {"end_date", "2026-03-04"},
+                           {"links", {{{"predecessor_id", s}}}}});
+    EXPECT_EQ(dates()["Z"], (std::pair<std::string, std::string>{"2026-03-04", "2026-03-06"}));
+
+    const auto linked = api_->put(task_path(s), {{"links", {{{"predecessor_id", a_}}}}});
+    ASSERT_EQ(linked.status, 200) << linked.text;
+    EXPECT_EQ(sorted_names(linked.body.at("rescheduled")),
+              (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(dates()["S"], (std::pair<std::string, std::string>{"2026-03-05", "2026-03-06"}));
+    EXPECT_EQ(dates()["Z"], (std::pair<std::string, std::string>{"2026-03-09", "2026-03-11"}));
+
+    // Moving the predecessor moves the group and what follows it.
+    const auto later =
+        api_->put(task_path(a_), {{"start_date", "2026-03-03"}, {"end_date", "2026-03-05"}});
+    ASSERT_EQ(later.status, 200) << later.text;
+    EXPECT_EQ(sorted_names(later.body.at("rescheduled")),
+              (std::vector<std::string>{"B", "C", "X", "Y", "Z"}));
+    EXPECT_EQ(dates()["Y"], (std::pair<std::string, std::string>{"2026-03-06", "2026-03-09"}));
+
+    // A task moved into the group takes on its link.
+    const auto w = create_task(
+        project_, {{"name", "W"}, {"start_date", "2026-03-02"}, {"end_date", "2026-03-02"}});
+    const auto moved = api_->post(task_path(w) + "/move", {{"parent_id", s}, {"position", 0}});
+    ASSERT_EQ(moved.status, 200) << moved.text;
+    EXPECT_EQ(dates()["W"], (std::pair<std::string, std::string>{"2026-03-06", "2026-03-06"}));
+
+    const Dates before = dates();
+    const auto cycle = api_->put(task_path(x), {{"links", {{{"predecessor_id", s}}}}});
+    EXPECT_EQ(cycle.status, 400);
+    EXPECT_EQ(cycle.body.at("detail"), "形成循环依赖: S → X → S") << cycle.text;
+    EXPECT_EQ(dates(), before);
+}
+
 // Tasks stored before scheduling existed have no "not before" date: once
 // pushed, they may still come back to where the planner had put them.
 TEST_F(SchedulingTest, OldTasksPushedByALinkComeBackWhenItGoes) {

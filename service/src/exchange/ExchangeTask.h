@@ -30,8 +30,10 @@ struct ExchangeTask {
     std::optional<std::string> color;
     bool manual = false;
     std::optional<std::string> not_before;
-    std::optional<std::int64_t> parent_key;  // backups: the parent's key
-    int position = 0;                        // backups: the place among siblings
+    std::optional<std::int64_t> parent_key;  // the parent's key
+    int position = 0;                        // the place among siblings
+    int outline_level = 1;                   // spreadsheets: 1 at the top of the tree
+    std::string wbs;                         // spreadsheets: "1.2.3", written only
 };
 
 struct ExchangeResource {

@@ -4,7 +4,8 @@ namespace gantt::exchange {
 
 // The columns of the task sheet, in the order the export writes them. The
 // import finds each one by its header name (XlsxTaskWriter::header()), so the
-// two sides share this order.
+// two sides share this order. New columns go last, so that readers which
+// count columns still find the older ones in their places.
 enum TaskColumn : int {
     kOrdinal,
     kName,
@@ -17,6 +18,8 @@ enum TaskColumn : int {
     kPredecessors,
     kNotes,
     kColor,
+    kOutlineLevel,
+    kWbs,
     kTaskColumnCount
 };
 

@@ -1,6 +1,7 @@
 #include "TaskImport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -188,7 +189,46 @@ ExchangeTask TaskImport::task_from(const SheetRow& row, std::int64_t position) c
         if (!is_colour(c)) fail(r, kColor, "不是有效颜色" + quoted_value(c) + "，应为 #rrggbb");
         task.color = c;
     }
+
+    // A row added by hand with its level left blank stands at the top.
+    if (const SheetCell* c = cell(kOutlineLevel); c && !trim(cell_text(c)).empty()) {
+        const auto n = whole_number(c);
+        if (!n || *n < 1)
+            fail(r, kOutlineLevel, "应为不小于 1 的整数，而不是" + quoted_value(cell_text(c)));
+        // Deeper than the rows above allow is refused once the tree is built.
+        task.outline_level = static_cast<int>(std::min<long long>(*n, INT_MAX));
+    }
     return task;
+}
+
+void TaskImport::build_outline(std::vector<ExchangeTask>& tasks,
+                               const std::vector<const SheetRow*>& rows) const {
+    if (columns_[kOutlineLevel] == kNoColumn) return;
+    // The last task seen at each level, and how many children it has so far;
+    // the top of the tree is level 0.
+    struct Open {
+        std::optional<std::int64_t> key;
+        int children = 0;
+    };
+    std::vector<Open> open{{std::nullopt, 0}};
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        ExchangeTask& task = tasks[i];
+        const int above = static_cast<int>(open.size()) - 1;
+        if (task.outline_level > above + 1) {
+            const int r = rows[i]->number;
+            if (i == 0)
+                fail(r, kOutlineLevel,
+                     "第一个任务应为 1 级，而不是 " + std::to_string(task.outline_level) + " 级");
+            fail(r, kOutlineLevel,
+                 "从上一行的 " + std::to_string(above) + " 级跳到 " +
+                     std::to_string(task.outline_level) + " 级，每行最多比上一行深一级");
+        }
+        open.resize(static_cast<size_t>(task.outline_level));
+        Open& parent = open.back();
+        task.parent_key = parent.key;
+        task.position = parent.children++;
+        open.push_back({task.key, 0});
+    }
 }
 
 void TaskImport::link_predecessors(std::vector<ExchangeTask>& tasks,
@@ -262,6 +302,7 @@ std::vector<ExchangeTask> TaskImport::read(const SheetTable& table) {
     }
     if (tasks.empty()) throw ExchangeError("文件中没有可导入的任务");
     import.link_predecessors(tasks, rows);
+    import.build_outline(tasks, rows);
     return tasks;
 }
 

@@ -65,6 +65,8 @@ public:
             text(row, kPredecessors, join_predecessors(t.predecessors, t.predecessor_kinds));
         if (t.notes) text(row, kNotes, *t.notes);
         if (t.color) text(row, kColor, *t.color);
+        number(row, kOutlineLevel, t.outline_level);
+        text(row, kWbs, t.wbs);
     }
 
     void size_columns_and_freeze() {
@@ -111,9 +113,9 @@ private:
 }  // namespace
 
 const std::vector<std::string>& XlsxTaskWriter::header() {
-    static const std::vector<std::string> kHeader{"序号",     "任务名称", "开始日期", "结束日期",
-                                                  "进度",     "状态",     "负责人",   "里程碑",
-                                                  "前置任务", "备注",     "颜色"};
+    static const std::vector<std::string> kHeader{
+        "序号",   "任务名称", "开始日期", "结束日期", "进度",     "状态", "负责人",
+        "里程碑", "前置任务", "备注",     "颜色",     "大纲级别", "WBS"};
     return kHeader;
 }
 

@@ -7,7 +7,8 @@
 
 namespace gantt::exchange {
 
-// The spreadsheet export: one sheet 任务 listing the tasks in the given order.
+// The spreadsheet export: one sheet 任务 listing the tasks in the given order
+// (the outline's, so that each task's 大纲级别 follows its parent's).
 // Each task's `key` is written as its 序号 and its predecessors as their 序号.
 class XlsxTaskWriter {
 public:

@@ -7,6 +7,7 @@
 #include "http/WireFormat.h"
 #include "schedule/LinkGraph.h"
 #include "schedule/Scheduler.h"
+#include "schedule/SummaryLinks.h"
 #include "storage/OutlineStore.h"
 #include "storage/PlanStore.h"
 #include "storage/ProjectStore.h"
@@ -64,6 +65,11 @@ void Rescheduling::schedule(std::optional<std::span<const std::int64_t>> changed
         stretched.push_back({found->second, task.start, task.end});
         task.end = end;
     }
+    if (const auto loop = schedule::summary_link_cycle(plan.plan); !loop.empty()) {
+        throw ApiError::bad_request(schedule::cycle_message(plan.plan.tasks, loop));
+    }
+    // Links to and from summaries act on their subtrees.
+    plan.plan = schedule::with_summary_links(std::move(plan.plan));
     const schedule::LinkGraph graph(plan.plan.tasks.size(), plan.plan.links);
     if (!graph.cycle().empty()) {
         throw ApiError::bad_request(schedule::cycle_message(plan.plan.tasks, graph.cycle()));

@@ -21,6 +21,8 @@ using TaskIndex = std::uint32_t;
 // finish-to-start successor starts the next working day). A duration typed
 // instead of an end becomes one through WorkingCalendar::add_working_days.
 struct PlanTask {
+    static constexpr TaskIndex kNoParent = 0xffffffff;
+
     std::string name;  // names the tasks of a cycle
     Day start = 0;
     Day end = 0;  // inclusive
@@ -29,6 +31,9 @@ struct PlanTask {
     Day not_before = 0;
     bool manual = false;  // keeps its dates whatever its links say
     bool milestone = false;
+    // A task with children is a summary: it spans its subtree (see
+    // SummaryLinks.h for how links to and from it act).
+    TaskIndex parent = kNoParent;
 };
 
 // The successor's start (S) or finish (F) is bound by the predecessor's

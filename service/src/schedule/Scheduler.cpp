@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "schedule/SummaryLinks.h"
+
 namespace gantt::schedule {
 
 namespace {
@@ -66,10 +68,43 @@ std::vector<Placement> cascade(const Plan& plan, const LinkGraph& graph,
         queue.push_back(graph.rank(task));
         std::push_heap(queue.begin(), queue.end(), std::greater<>());
     };
-    for (const TaskIndex task : changed) {
-        if (task >= n) throw std::out_of_range("变更指向不存在的任务");
+    const auto mark_changed = [&](TaskIndex task) {
         state[task] |= kChanged;
         enqueue(task);
+    };
+    const Children tree(plan.tasks);
+    // A summary spans its children, wherever the cascade has put them.
+    const auto span_of_children = [&](TaskIndex summary) {
+        Moments span{std::numeric_limits<std::int64_t>::max(),
+                     std::numeric_limits<std::int64_t>::min()};
+        for (const TaskIndex c : tree.of(summary)) {
+            const Moments m =
+                (state[c] & kPlaced) ? placed[c] : moments_of(plan.tasks[c], calendar);
+            span = {std::min(span.start, m.start), std::max(span.finish, m.finish)};
+        }
+        return span;
+    };
+    for (const TaskIndex task : changed) {
+        if (task >= n) throw std::out_of_range("变更指向不存在的任务");
+        mark_changed(task);
+        // Leaves below a changed summary may have gained or lost the links
+        // that bind its subtree.
+        if (!tree.any(task)) continue;
+        std::vector<TaskIndex> below{task};
+        while (!below.empty()) {
+            const TaskIndex at = below.back();
+            below.pop_back();
+            if (!tree.any(at)) mark_changed(at);
+            const auto kids = tree.of(at);
+            below.insert(below.end(), kids.begin(), kids.end());
+        }
+    }
+    // A summary whose stored span is no longer its children's (one lost a
+    // child, say) passes its new span on.
+    for (TaskIndex t = 0; t < n; ++t) {
+        if (tree.any(t) && span_of_children(t) != moments_of(plan.tasks[t], calendar)) {
+            mark_changed(t);
+        }
     }
 
     std::vector<Placement> moved;
@@ -80,7 +115,9 @@ std::vector<Placement> cascade(const Plan& plan, const LinkGraph& graph,
         const PlanTask& task = plan.tasks[t];
         const Moments before = moments_of(task, calendar);
         Moments after = before;
-        if (!task.manual) {
+        if (tree.any(t)) {
+            after = span_of_children(t);
+        } else if (!task.manual) {
             const std::int64_t span = before.finish - before.start;
             std::int64_t start = calendar.index_of(task.not_before);
             for (const std::uint32_t l : graph.incoming(t)) {

@@ -18,13 +18,18 @@ namespace gantt::schedule {
 //   FF: successor finish >= predecessor finish + lag
 //   SF: successor finish >= predecessor start  + lag
 // measured in working days, a finish being the end of a task's last day. A
-// manual task keeps its dates.
+// manual task keeps its dates. A summary task spans its children; a plan with
+// parents comes through with_summary_links() (SummaryLinks.h) first, so that
+// its links act on subtrees and summaries follow their children.
 
 // Places the tasks that `changed` reaches along links (and those tasks
 // themselves), later or earlier, and returns the ones whose dates differ from
 // `plan.tasks`, in link order. `changed` names the tasks whose own data
-// changed (dates, mode, not_before, a new or lost incoming link); the rest of
-// the plan is taken to be scheduled already.
+// changed (dates, mode, not_before, a new or lost incoming link; a summary
+// stands for every leaf below it); the rest of the plan is taken to be
+// scheduled already, but for summaries whose dates are not yet their
+// subtree's. Summaries are never among the placements: their dates are
+// rolled up from the placed tasks.
 std::vector<Placement> cascade(const Plan& plan, const LinkGraph& graph,
                                std::span<const TaskIndex> changed);
 

@@ -1,6 +1,9 @@
 #include "storage/ExchangeStore.h"
 
+#include <algorithm>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "storage/OutlineStore.h"
 #include "storage/ResourceStore.h"
@@ -12,18 +15,91 @@ namespace {
 
 constexpr int kAfterEverything = 1 << 30;
 
+// A task in the outline's order, with its level and WBS code.
+struct OutlinePlace {
+    const Task* task;
+    int level;
+    std::string wbs;
+};
+
+// Depth-first, siblings by position (then id). A task whose parent is not
+// among `tasks` stands at the top.
+std::vector<OutlinePlace> outline_order(const std::vector<Task>& tasks) {
+    std::unordered_map<std::int64_t, const Task*> by_id;
+    for (const auto& task : tasks) by_id.emplace(task.id, &task);
+    std::unordered_map<std::int64_t, std::vector<const Task*>> children;
+    std::vector<const Task*> top;
+    for (const auto& task : tasks) {
+        if (task.parent_id && by_id.contains(*task.parent_id)) {
+            children[*task.parent_id].push_back(&task);
+        } else {
+            top.push_back(&task);
+        }
+    }
+    const auto by_place = [](const Task* a, const Task* b) {
+        return std::tie(a->position, a->id) < std::tie(b->position, b->id);
+    };
+    std::sort(top.begin(), top.end(), by_place);
+    for (auto& [parent, list] : children) std::sort(list.begin(), list.end(), by_place);
+
+    std::vector<OutlinePlace> out;
+    out.reserve(tasks.size());
+    // Each entry: a list of siblings, the next one to visit, and their parent's place.
+    struct Level {
+        const std::vector<const Task*>* siblings;
+        std::size_t next;
+        std::size_t parent;  // into `out`; unused at the top
+    };
+    std::vector<Level> stack{{&top, 0, 0}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.siblings->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Task* task = (*level.siblings)[level.next++];
+        const std::string number = std::to_string(level.next);
+        const bool at_top = stack.size() == 1;
+        out.push_back({task, static_cast<int>(stack.size()),
+                       at_top ? number : out[level.parent].wbs + "." + number});
+        if (const auto found = children.find(task->id); found != children.end()) {
+            stack.push_back({&found->second, 0, out.size() - 1});
+        }
+    }
+    // Parents that came round on themselves would hide their tasks: those
+    // follow at the top rather than go missing from the file.
+    if (out.size() < tasks.size()) {
+        std::unordered_set<std::int64_t> listed;
+        for (const auto& place : out) listed.insert(place.task->id);
+        int top_count = static_cast<int>(top.size());
+        for (const auto& task : tasks) {
+            if (!listed.contains(task.id)) out.push_back({&task, 1, std::to_string(++top_count)});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& tasks) {
+    const std::vector<OutlinePlace> places = outline_order(tasks);
     std::unordered_map<std::int64_t, std::int64_t> ordinal_of;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        ordinal_of.emplace(tasks[i].id, static_cast<std::int64_t>(i + 1));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        ordinal_of.emplace(places[i].task->id, static_cast<std::int64_t>(i + 1));
     }
     std::vector<exchange::ExchangeTask> rows;
     rows.reserve(tasks.size());
-    for (const auto& task : tasks) {
+    for (const auto& place : places) {
+        const Task& task = *place.task;
         exchange::ExchangeTask row;
         row.key = ordinal_of.at(task.id);
+        if (task.parent_id) {
+            if (const auto found = ordinal_of.find(*task.parent_id); found != ordinal_of.end())
+                row.parent_key = found->second;
+        }
+        row.position = task.position;
+        row.outline_level = place.level;
+        row.wbs = place.wbs;
         row.name = task.name;
         row.start_date = task.start_date;
         row.end_date = task.end_date;

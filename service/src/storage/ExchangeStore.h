@@ -15,7 +15,8 @@ class ExchangeStore {
 public:
     explicit ExchangeStore(Connection& db) : db_(db) {}
 
-    // The project's tasks in list order, numbered from 1, links written as those numbers.
+    // The project's tasks in the outline's order, numbered from 1, links and
+    // parents written as those numbers.
     std::vector<exchange::ExchangeTask> export_rows(std::int64_t project_id);
 
     // Stores everything the file carries under new ids and answers the number of
@@ -28,8 +29,9 @@ private:
     Connection& db_;
 };
 
-// Pure part of the export: ids become 序号 in list order; links to tasks not
-// in the list are left out.
+// Pure part of the export: the tasks depth-first, siblings by position, each
+// with its outline level and WBS code; ids become 序号 in that order; links
+// to tasks not in the list are left out.
 std::vector<exchange::ExchangeTask> to_export_rows(const std::vector<Task>& tasks);
 
 }  // namespace gantt

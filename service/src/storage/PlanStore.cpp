@@ -1,5 +1,7 @@
 #include "storage/PlanStore.h"
 
+#include <utility>
+
 #include "storage/CalendarStore.h"
 
 namespace gantt {
@@ -17,10 +19,10 @@ schedule::Day day_of(std::string_view text, schedule::Day fallback) {
 ProjectPlan PlanStore::load(std::int64_t project_id) {
     ProjectPlan out;
     out.plan.calendar = CalendarStore(db_).working_calendar(project_id);
+    std::vector<std::pair<std::size_t, std::int64_t>> parents;  // task index, parent id
     {
         auto query = db_.statement(
-            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before,"
-            " EXISTS (SELECT 1 FROM tasks c WHERE c.parent_id = tasks.id)"
+            "SELECT id, name, start_date, end_date, is_milestone, manual, not_before, parent_id"
             " FROM tasks WHERE project_id = ? ORDER BY id");
         query.bind(1, project_id);
         while (query.step()) {
@@ -29,24 +31,21 @@ ProjectPlan PlanStore::load(std::int64_t project_id) {
             task.start = day_of(query.text(2), 0);
             task.end = day_of(query.text(3), task.start);
             task.milestone = query.integer(4) != 0;
-            // A summary's dates are its subtree's: the engine leaves them be.
-            task.manual = query.integer(5) != 0 || query.integer(7) != 0;
+            task.manual = query.integer(5) != 0;
             task.not_before = query.is_null(6) ? task.start : day_of(query.text(6), task.start);
             const auto id = query.integer(0);
+            if (!query.is_null(7)) parents.emplace_back(out.ids.size(), query.integer(7));
             out.index.emplace(id, static_cast<schedule::TaskIndex>(out.ids.size()));
             out.ids.push_back(id);
             out.plan.tasks.push_back(std::move(task));
         }
     }
-    {
+    for (const auto& [task, parent] : parents) {
+        const auto found = out.index.find(parent);
+        if (found == out.index.end()) continue;
+        out.plan.tasks[task].parent = found->second;
         // A summary's dates are its subtree's: the engine leaves them be.
-        auto query = db_.statement(
-            "SELECT DISTINCT parent_id FROM tasks WHERE project_id = ? AND parent_id IS NOT NULL");
-        query.bind(1, project_id);
-        while (query.step()) {
-            const auto summary = out.index.find(query.integer(0));
-            if (summary != out.index.end()) out.plan.tasks[summary->second].manual = true;
-        }
+        out.plan.tasks[found->second].manual = true;
     }
     auto query = db_.statement(
         "SELECT d.task_id, d.predecessor_id, d.link_type, d.lag"

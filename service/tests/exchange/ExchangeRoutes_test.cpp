@@ -107,6 +107,18 @@ protected:
         return out;
     }
 
+    // Each task by name: its parent's name, its place and whether it is a summary.
+    static std::map<std::string, json> tree_of(const json& tasks) {
+        std::map<std::int64_t, std::string> names;
+        for (const auto& t : tasks) names[t.at("id")] = t.at("name");
+        std::map<std::string, json> tree;
+        for (const auto& t : tasks) {
+            tree[t.at("name")] = {t.at("parent_id").is_null() ? "" : names[t.at("parent_id")],
+                                  t.at("position"), t.at("is_summary")};
+        }
+        return tree;
+    }
+
     std::unique_ptr<httplib::Client> http_;
 };
 
@@ -202,19 +214,53 @@ TEST_F(ExchangeRoutesTest, BackupRestoresTheTreeAfterTheProjectsOwnTasks) {
     const auto target = create_project("目标");
     create_task(target, {{"name", "X"}});
     ASSERT_EQ(upload(backup.dump(), q(target)).status, 200);
-    std::map<std::int64_t, std::string> names;
-    const auto tasks = list_tasks(target);
-    for (const auto& t : tasks) names[t.at("id")] = t.at("name");
-    std::map<std::string, json> tree;
-    for (const auto& t : tasks) {
-        tree[t.at("name")] = {t.at("parent_id").is_null() ? "" : names[t.at("parent_id")],
-                              t.at("position"), t.at("is_summary")};
+    EXPECT_EQ(tree_of(list_tasks(target)), (std::map<std::string, json>{{"X", {"", 0, false}},
+                                                                        {"S", {"", 1, true}},
+                                                                        {"C", {"", 2, false}},
+                                                                        {"A", {"S", 0, false}},
+                                                                        {"B", {"S", 1, false}}}));
+}
+
+// The workbook lists the outline depth-first with its levels and WBS codes,
+// and an import rebuilds the tree, rolling summaries up from their leaves.
+TEST_F(ExchangeRoutesTest, WorkbookCarriesTheOutlineBothWays) {
+    const auto source = create_project("源项目");
+    const auto b = create_task(source, {{"name", "B"}});
+    const auto a = create_task(source, {{"name", "A"}, {"position", 0}});
+    create_task(source, {{"name", "A2"}, {"parent_id", a}});
+    const auto a1 = create_task(source, {{"name", "A1"}, {"parent_id", a}, {"position", 0}});
+    create_task(source, {{"name", "A11"}, {"parent_id", a1}, {"dependencies", {b}}});
+    const std::string bytes = export_bytes(source);
+    std::vector<json> rows;
+    for (const auto& row : exchange::XlsxReader().read(bytes).rows) {
+        rows.push_back({row.at(0)->number, row.at(1)->text, row.at(11)->number, row.at(12)->text,
+                        row.at(8) ? row.at(8)->text : ""});
     }
-    EXPECT_EQ(tree, (std::map<std::string, json>{{"X", {"", 0, false}},
-                                                 {"S", {"", 1, true}},
-                                                 {"C", {"", 2, false}},
-                                                 {"A", {"S", 0, false}},
-                                                 {"B", {"S", 1, false}}}));
+    rows.erase(rows.begin());  // the header
+    EXPECT_EQ(rows, (std::vector<json>{{1, "A", 1, "1", ""},
+                                       {2, "A1", 2, "1.1", ""},
+                                       {3, "A11", 3, "1.1.1", "5"},
+                                       {4, "A2", 2, "1.2", ""},
+                                       {5, "B", 1, "2", ""}}));
+
+    const auto target = create_project("目标");
+    ASSERT_EQ(upload(bytes, q(target)).status, 200);
+    EXPECT_EQ(tree_of(list_tasks(target)), tree_of(list_tasks(source)));
+
+    // A summary's own dates in the file give way to its subtree's.
+    const auto fresh = create_project("新项目");
+    ASSERT_EQ(upload("任务名称,开始日期,结束日期,进度,大纲级别\n"
+                     "S,2024-01-01,2024-01-01,0,1\n"
+                     "X,2024-03-04,2024-03-05,100,2\n"
+                     "Y,2024-03-06,2024-03-07,0,2\n",
+                     q(fresh))
+                  .status,
+              200);
+    const auto summary = list_tasks(fresh).at(0);
+    EXPECT_EQ(summary.at("name"), "S");
+    EXPECT_EQ(summary.at("start_date"), "2024-03-04");
+    EXPECT_EQ(summary.at("end_date"), "2024-03-07");
+    EXPECT_EQ(summary.at("progress"), 50);
 }
 
 TEST_F(ExchangeRoutesTest, ProjectComesFromQueryFormFieldOrLastListedTasks) {

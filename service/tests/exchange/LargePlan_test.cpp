@@ -32,6 +32,9 @@ std::vector<ExchangeTask> largest_plan() {
         if (n > 5) t.predecessors.push_back(n - 5);
         t.notes = "备注：与上游团队确认接口字段、时间节点和验收标准 #" + std::to_string(n);
         t.color = n % 2 ? "#10b981" : "#6366F1";
+        // Phases of 100 tasks: the phase at the top, its tasks one level down.
+        t.outline_level = n % 100 == 0 ? 1 : 2;
+        t.wbs = std::to_string(n / 100 + 1) + (n % 100 ? "." + std::to_string(n % 100) : "");
     }
     return tasks;
 }
@@ -44,7 +47,8 @@ void expect_same(const std::vector<ExchangeTask>& read, const std::vector<Exchan
                           a.end_date == b.end_date && a.progress == b.progress &&
                           a.status == b.status && a.assignee_name == b.assignee_name &&
                           a.is_milestone == b.is_milestone && a.predecessors == b.predecessors &&
-                          a.notes == b.notes && a.color == b.color;
+                          a.notes == b.notes && a.color == b.color &&
+                          a.outline_level == b.outline_level;
         ASSERT_TRUE(same) << "task " << i;
     }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "TaskFileReader.h"
 #include "XlsxTaskWriter.h"
@@ -41,12 +42,15 @@ protected:
 
     // Converts a file in dir_ with a private profile, under a time limit. CSV
     // input is read as UTF-8 with comma separators.
-    void convert(const std::string& input, const std::string& filter) {
+    // The result goes to `outdir` (under dir_) when given.
+    void convert(const std::string& input, const std::string& filter,
+                 const std::string& outdir = "") {
+        const fs::path out = outdir.empty() ? dir_ : dir_ / outdir;
+        fs::create_directories(out);
         const std::string cmd = "cd '" + dir_.string() + "' && timeout 180 soffice --headless " +
                                 "-env:UserInstallation=file://" + (dir_ / "profile").string() +
                                 " --infilter=CSV:44,34,76,1 --convert-to '" + filter +
-                                "' --outdir '" + dir_.string() + "' '" + input +
-                                "' >/dev/null 2>&1";
+                                "' --outdir '" + out.string() + "' '" + input + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
 
@@ -101,6 +105,39 @@ TEST_F(LibreOfficeTest, WorkbookWrittenByLibreOfficeImports) {
     EXPECT_TRUE(bundle.tasks[1].is_milestone);
     EXPECT_EQ(bundle.tasks[1].predecessors, (std::vector<std::int64_t>{1}));
     EXPECT_EQ(bundle.tasks[2].predecessors, (std::vector<std::int64_t>{1, 2}));
+}
+
+// A three-level plan saved again by LibreOffice keeps its outline.
+TEST_F(LibreOfficeTest, OutlineSurvivesBeingSavedByLibreOffice) {
+    struct Row {
+        const char* name;
+        int level;
+        const char* wbs;
+        std::optional<std::int64_t> parent;
+    };
+    const std::vector<Row> plan{
+        {"阶段一", 1, "1", std::nullopt}, {"设计", 2, "1.1", 1}, {"草图", 3, "1.1.1", 2},
+        {"定稿", 3, "1.1.2", 2},          {"评审", 2, "1.2", 1}, {"阶段二", 1, "2", std::nullopt}};
+    std::vector<ExchangeTask> tasks;
+    for (const Row& row : plan) {
+        ExchangeTask t;
+        t.key = static_cast<std::int64_t>(tasks.size() + 1);
+        t.name = row.name;
+        t.start_date = "2024-05-01";
+        t.end_date = "2024-05-02";
+        t.outline_level = row.level;
+        t.wbs = row.wbs;
+        tasks.push_back(t);
+    }
+    write("plan.xlsx", XlsxTaskWriter().write(tasks));
+    convert("plan.xlsx", "xlsx:Calc MS Excel 2007 XML", "saved");
+    const auto back = TaskFileReader().read(read("saved/plan.xlsx")).tasks;
+    ASSERT_EQ(back.size(), plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(back[i].name, plan[i].name);
+        EXPECT_EQ(back[i].outline_level, plan[i].level) << plan[i].name;
+        EXPECT_EQ(back[i].parent_key, plan[i].parent) << plan[i].name;
+    }
 }
 
 }  // namespace

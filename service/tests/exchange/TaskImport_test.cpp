@@ -79,6 +79,36 @@ TEST(TaskImportTest, PredecessorsMayCarryALinkTypeAndLag) {
     EXPECT_EQ(schedule::link_kind(tasks[3].predecessor_kinds, 1), (LinkKind{LinkType::FF, 0}));
 }
 
+// Each row's parent is the nearest row above it one level up; places follow
+// the file; WBS codes are read past, even when they disagree.
+TEST(TaskImportTest, OutlineLevelsBuildTheTree) {
+    const auto tasks = import_csv(
+        "序号,任务名称,开始日期,结束日期,前置任务,大纲级别,WBS\n"
+        "1,阶段一,2024-01-01,2024-01-09,,1,1\n"
+        "2,设计,2024-01-01,2024-01-02,,2,1.1\n"
+        "3,细化,2024-01-03,2024-01-04,2,3,9.9.9\n"
+        "4,评审,2024-01-05,2024-01-09,3,2,1.2\n"
+        "5,阶段二,2024-01-10,2024-01-12,1,1,2\n"
+        "6,实施,2024-01-10,2024-01-12,,2,2.1\n"
+        "7,收尾,2024-01-13,2024-01-13,,,\n");  // left blank: at the top
+    struct Place {
+        std::optional<std::int64_t> parent;
+        int position;
+        int level;
+        bool operator==(const Place&) const = default;
+    };
+    std::vector<Place> places;
+    for (const auto& t : tasks) places.push_back({t.parent_key, t.position, t.outline_level});
+    const std::vector<Place> want{{std::nullopt, 0, 1}, {1, 0, 2}, {2, 0, 3},           {1, 1, 2},
+                                  {std::nullopt, 1, 1}, {5, 0, 2}, {std::nullopt, 2, 1}};
+    EXPECT_TRUE(places == want);
+    EXPECT_EQ(tasks[4].predecessors, (std::vector<std::int64_t>{1}));
+
+    const auto flat = import_csv("任务名称,开始日期,结束日期\nA,2024-01-01,2024-01-02\n");
+    EXPECT_FALSE(flat[0].parent_key);
+    EXPECT_EQ(flat[0].outline_level, 1);
+}
+
 struct BadCase {
     const char* name;
     const char* csv;
@@ -145,6 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "第 2 行「序号」: 应为正整数，而不是「0」"},
         BadCase{"colour", HEADER "1,A,2024-01-01,2024-01-01,0,,,,red\n",
                 "第 2 行「颜色」: 不是有效颜色「red」，应为 #rrggbb"},
+        BadCase{"outline_starts_below_the_top",
+                "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,2\n",
+                "第 2 行「大纲级别」: 第一个任务应为 1 级，而不是 2 级"},
+        BadCase{"outline_jumps_a_level",
+                "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,1\n"
+                "B,2024-01-01,2024-01-01,2\nC,2024-01-01,2024-01-01,1\n"
+                "D,2024-01-01,2024-01-01,3\n",
+                "第 5 行「大纲级别」: 从上一行的 1 级跳到 3 级，每行最多比上一行深一级"},
+        BadCase{"outline_fraction",
+                "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,1.5\n",
+                "第 2 行「大纲级别」: 应为不小于 1 的整数，而不是「1.5」"},
+        BadCase{"outline_zero", "任务名称,开始日期,结束日期,大纲级别\nA,2024-01-01,2024-01-01,0\n",
+                "第 2 行「大纲级别」: 应为不小于 1 的整数，而不是「0」"},
         BadCase{"end_before_start", HEADER "1,A,2024-05-10,2024-05-10\n2,B,2024-05-10,2024/5/9\n",
                 "第 3 行「结束日期」: 结束日期不能早于开始日期"}),
     [](const auto& info) { return std::string(info.param.name); });

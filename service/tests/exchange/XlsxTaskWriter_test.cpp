@@ -30,6 +30,9 @@ std::vector<ExchangeTask> sample_tasks() {
     b.status = "completed";
     b.is_milestone = true;
     b.predecessors = {1};
+    b.parent_key = 1;
+    b.outline_level = 2;
+    b.wbs = "1.1";
 
     ExchangeTask c;
     c.key = 3;
@@ -38,6 +41,9 @@ std::vector<ExchangeTask> sample_tasks() {
     c.end_date = "2024-03-01";
     c.status = "delayed";
     c.predecessors = {1, 2};
+    c.position = 1;
+    c.wbs = "2";
+    a.wbs = "1";
     return {a, b, c};
 }
 
@@ -53,6 +59,9 @@ void expect_same(const ExchangeTask& got, const ExchangeTask& want) {
     EXPECT_EQ(got.predecessors, want.predecessors);
     EXPECT_EQ(got.notes, want.notes);
     EXPECT_EQ(got.color, want.color);
+    EXPECT_EQ(got.parent_key, want.parent_key);
+    EXPECT_EQ(got.position, want.position);
+    EXPECT_EQ(got.outline_level, want.outline_level);
 }
 
 TEST(XlsxTaskWriterTest, WhatGoesOutComesBackIn) {
@@ -81,6 +90,8 @@ TEST(XlsxTaskWriterTest, CellsHaveTheirRealTypesAndTextNeverBecomesAFormula) {
     EXPECT_EQ(table.rows[2].at(7)->text, "是");
     EXPECT_EQ(table.rows[3].at(5)->text, "已逾期");
     EXPECT_EQ(table.rows[3].at(8)->text, "1、2");
+    EXPECT_EQ(table.rows[2].at(11)->number, 2);
+    EXPECT_EQ(table.rows[2].at(12)->text, "1.1");
 
     ZipArchive zip(bytes);
     const auto sheet = zip.read("xl/worksheets/sheet1.xml").value();
