@@ -135,6 +135,7 @@ describe('the multi-page PDF', () => {
     })
     expect(html.match(/<section class="sheet/g)).toHaveLength(total)
     expect(html).not.toContain('window.print()')
+    expect(html).toContain('font-weight: 400 !important')
     expect(deps.success).toHaveBeenCalledWith(
       'PDF 已保存到下载文件夹: 年度计划_甘特图_2024-03-05 (2).pdf',
     )

@@ -133,7 +133,7 @@ export function export_paged_pdf<T extends PrintTask>(
         paper,
         orientation,
         margins_mm,
-        html: paged_document(plan, ctx, sheets, { prints_itself: false }),
+        html: paged_document(plan, ctx, sheets, { prints_itself: false, bold: false }),
       })
       deps.success(`PDF 已保存到下载文件夹: ${String(path).split('/').pop()}`)
     } catch (error) {

@@ -408,13 +408,14 @@ export function* paged_sheets<T extends PrintTask>(
 
 /**
  * The print document around its sheets. A document for the print dialog
- * prints itself once loaded; one written to a file by the desktop app does not.
+ * prints itself once loaded; one written to a file by the desktop app does
+ * not, and may leave out bold type.
  */
 export function paged_document<T extends PrintTask>(
   plan: PrintPlan<T>,
   ctx: PageContext<T>,
   sheets: readonly string[],
-  { prints_itself = true }: { prints_itself?: boolean } = {},
+  { prints_itself = true, bold = true }: { prints_itself?: boolean; bold?: boolean } = {},
 ): string {
   const name = escape_html(print_project_name(ctx.project_name))
   const area = printable_area(plan.setup)
@@ -450,6 +451,11 @@ export function paged_document<T extends PrintTask>(
     '.overview svg { position: absolute; inset: 0; width: 100%; height: 100%; }',
     '.overview-number { position: absolute; transform: translate(-50%, -50%); font-size: 12px; font-weight: 700; color: #334155; background: #ffffffcc; padding: 0 4px; border-radius: 3px; }',
     '@media screen { body { background: #e2e8f0; padding: 12px; } .sheet { margin: 0 auto 12px; box-shadow: 0 1px 4px #0003; } }',
+    // The CJK print font has no bold: WebKit draws one by thickening, as outlines
+    // in a font of their own, which no longer extract as text.
+    ...(bold
+      ? []
+      : ['h1, .position, .overview-number, text, tspan { font-weight: 400 !important; }']),
     '</style></head><body>',
     ...sheets,
     ...(prints_itself
