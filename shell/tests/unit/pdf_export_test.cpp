@@ -1,6 +1,7 @@
 #include "app/pdf_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -174,6 +175,12 @@ TEST_F(PdfExportsTest, WritesAHiddenFileThatTakesAFreeNameWhenComplete) {
     printer.finish();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].value, (folder.path() / "下载" / "甘特图_2026-03-01.pdf").string());
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(
+        std::filesystem::status(folder.path() / "下载" / "甘特图_2026-03-01.pdf").permissions(),
+        static_cast<std::filesystem::perms>(0666 & ~mask))
+        << "a saved file, readable as the umask allows";
 
     // The same name again: numbered, the first file kept.
     start();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,10 @@ std::filesystem::path create_temp_file(const std::filesystem::path& folder, std:
         error.assign(errno, std::generic_category());
         return {};
     }
+    // mkstemp keeps the file to its owner; a saved file gets what the user's umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     error.clear();
     return pattern;
