@@ -28,5 +28,5 @@ exec "${unshare_cmd[@]}" sh -c '
   ip link set lo up
   exec xvfb-run -a -s "-screen 0 1920x1080x24" \
     node --test --test-concurrency=1 --test-reporter=spec "$@" \
-      e2e/desktop/journey.test.mjs e2e/desktop/installed.test.mjs
+      e2e/desktop/journey.test.mjs e2e/desktop/pdf_export.test.mjs e2e/desktop/installed.test.mjs
 ' sh "$@"

@@ -17,6 +17,7 @@
 // A released drag is saved by the task actions, which reload the tasks when
 // the save fails. All other fields belong to the workspace's own components.
 
+import type { PdfProgress } from '@chart/output/paged_pdf'
 import { computed, inject, markRaw, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
@@ -131,6 +132,10 @@ function initial_data(project_id: string) {
     calendar_dialog_visible: false,
     exporting: false,
     print_setup_visible: false,
+    /** What the page setup's confirm does: print, or write the multi-page PDF. */
+    print_setup_mode: 'print' as 'print' | 'pdf',
+    /** The multi-page PDF being composed and written, while it is. */
+    pdf_progress: null as PdfProgress | null,
     baseline_name_input: '',
     resource_name_input: '',
     resource_role_input: '',

@@ -8,9 +8,11 @@
 #include "app/commands.h"
 #include "app/identity.h"
 #include "app/log_plugin.h"
+#include "app/pdf_export.h"
 #include "app/sidecar_state.h"
 #include "app/supervisor.h"
 #include "embedded/interface_and_icons.h"
+#include "platform/folders.h"
 #include "platform/host.h"
 
 namespace {
@@ -45,6 +47,7 @@ int main() {
     platform::HostBuilder builder(context.identity);
     builder.plugin(std::make_unique<shell::LogPlugin>())
         .manage(std::make_shared<shell::SidecarState>())
+        .manage(std::make_shared<shell::PdfExports>(platform::downloads_dir))
         .commands(shell::shell_commands())
         .setup(shell::run_startup_sequence)
         .on_window_event(on_window_event);

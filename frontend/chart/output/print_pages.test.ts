@@ -64,7 +64,7 @@ describe('the paged print document', () => {
 
     for (const [i, page] of grid.pages.entries()) {
       const sheet = sheets[i + 1]!
-      const svg = sheet.querySelector('svg')!
+      const svg = sheet.querySelector('.sheet-body svg')!
       const all = texts(svg, 'text')
       // Header and columns repeated on every page; the header names the month in its middle.
       const month = format_day(plan.first_day + Math.floor((page.first_day + page.end_day) / 2))
@@ -79,7 +79,8 @@ describe('the paged print document', () => {
       for (const name of TASKS.map((t) => t.name)) {
         expect(all.includes(name)).toBe(names.includes(name))
       }
-      expect(texts(sheet, 'h1')).toEqual(['📊 澜序智能 · 官网 <改版> · 甘特图'])
+      expect(texts(sheet, 'h1')).toEqual(['澜序智能 · 官网 <改版> · 甘特图'])
+      expect(sheet.querySelector('h1 svg.mark')?.getAttribute('aria-label')).toBe('📊')
       expect(texts(sheet, '.subtitle')).toEqual(['打印时间: 2026/3/5 09:05:07'])
       expect(texts(sheet, '.legend span')).toEqual([
         '待启动',
@@ -99,7 +100,7 @@ describe('the paged print document', () => {
 
   it('draws bars in their colours, the milestone, the ghost, the critical row and today', () => {
     const { sheets } = printed(MONTHS)
-    const first = sheets[1]!.querySelector('svg')!
+    const first = sheets[1]!.querySelector('.sheet-body svg')!
     const fills = [...first.querySelectorAll('rect[rx="4"]')].map((r) => r.getAttribute('fill'))
     expect(new Set(fills)).toEqual(new Set(['#ef4444', '#3b82f6']))
     expect(first.querySelector('polygon')!.getAttribute('fill')).toBe('#f59e0b')
@@ -133,7 +134,7 @@ describe('the paged print document', () => {
       ghost_of: () => undefined,
       arrows: false,
     })
-    const svg = new DOMParser().parseFromString(html, 'text/html').querySelector('.sheet svg')!
+    const svg = new DOMParser().parseFromString(html, 'text/html').querySelector('.sheet-body svg')!
     expect(svg.querySelectorAll('path[fill="#1e293b"]')).toHaveLength(1)
     expect(svg.querySelectorAll('rect[rx="4"]')).toHaveLength(1)
   })

@@ -360,42 +360,66 @@ function summary_shape(left: number, right: number, top: number, edge: string): 
   return `<path d="M${n2(left)},${top} H${n2(right)} V${tip} L${n2(right - 6)},${top + band} H${n2(left + 6)} L${n2(left)},${tip} Z" fill="${SUMMARY_COLOUR}"${edge}/>`
 }
 
-/** The print document of a plan. */
-export function build_paged_document<T extends PrintTask>(
+/** Sheets of a plan's print document: the overview, where there is more than one page, then each page. */
+export function sheet_count(plan: PrintPlan): number {
+  const pages = plan.grid.pages.length
+  return pages > 1 ? pages + 1 : pages
+}
+
+/**
+ * The heading's chart mark, drawn: a colour emoji would reach a PDF as a
+ * bitmap glyph in a font of its own, never a subset of an embedded font.
+ */
+const CHART_MARK =
+  '<svg class="mark" viewBox="0 0 16 16" aria-label="📊"><rect x="1" y="1" width="14" height="14" rx="2" fill="#f1f5f9" stroke="#94a3b8"/>' +
+  '<rect x="3.5" y="8" width="2.5" height="5" fill="#3b82f6"/><rect x="7" y="4" width="2.5" height="9" fill="#ef4444"/><rect x="10.5" y="6" width="2.5" height="7" fill="#22c55e"/></svg>'
+
+const sheet_title = (ctx: PageContext<PrintTask>) =>
+  `${CHART_MARK}澜序智能 · ${escape_html(print_project_name(ctx.project_name))} · 甘特图`
+
+/** The sheets of a plan's print document one by one, in print order. */
+export function* paged_sheets<T extends PrintTask>(
   plan: PrintPlan<T>,
   ctx: PageContext<T>,
-): string {
-  const name = escape_html(print_project_name(ctx.project_name))
-  const title = `📊 澜序智能 · ${name} · 甘特图`
+): Generator<string> {
+  const title = sheet_title(ctx as PageContext<PrintTask>)
   const subtitle = `打印时间: ${escape_html(ctx.print_time)}`
-  const area = printable_area(plan.setup)
-  const m = plan.setup.margins_mm
   const { grid } = plan
-  const sheets: string[] = []
-  const many = grid.pages.length > 1
   const links = ctx.arrows ? arrow_links(plan.rows) : []
-  if (many) {
-    sheets.push(
-      sheet(
-        title,
-        subtitle,
-        `总览 · ${grid.columns} × ${grid.rows} / 共 ${grid.pages.length} 页`,
-        overview_drawing(plan),
-        false,
-      ),
+  if (grid.pages.length > 1) {
+    yield sheet(
+      title,
+      subtitle,
+      `总览 · ${grid.columns} × ${grid.rows} / 共 ${grid.pages.length} 页`,
+      overview_drawing(plan),
+      false,
     )
   }
   for (const [i, page] of grid.pages.entries()) {
-    sheets.push(
-      sheet(
-        title,
-        subtitle,
-        page_position(grid, page),
-        page_drawing(plan, page, ctx, links),
-        i === grid.pages.length - 1,
-      ),
+    yield sheet(
+      title,
+      subtitle,
+      page_position(grid, page),
+      page_drawing(plan, page, ctx, links),
+      i === grid.pages.length - 1,
     )
   }
+}
+
+/**
+ * The print document around its sheets. A document for the print dialog
+ * prints itself once loaded; one written to a file by the desktop app does
+ * not, and may leave out bold type.
+ */
+export function paged_document<T extends PrintTask>(
+  plan: PrintPlan<T>,
+  ctx: PageContext<T>,
+  sheets: readonly string[],
+  { prints_itself = true, bold = true }: { prints_itself?: boolean; bold?: boolean } = {},
+): string {
+  const name = escape_html(print_project_name(ctx.project_name))
+  const area = printable_area(plan.setup)
+  const m = plan.setup.margins_mm
   // A sheet a little smaller than the printable area, so rounding never spills onto another page.
   const sheet_w = Math.floor(area.width) - 1
   const sheet_h = Math.floor(area.height) - 2
@@ -405,11 +429,13 @@ export function build_paged_document<T extends PrintTask>(
     '<style>',
     `@page { size: ${page_size(plan)}; margin: ${MM(m.top)} ${MM(m.right)} ${MM(m.bottom)} ${MM(m.left)}; }`,
     '* { margin: 0; padding: 0; box-sizing: border-box; -webkit-print-color-adjust: exact; print-color-adjust: exact; }',
-    `body { font-family: ${PRINT_FONT_STACK}; color: #1e293b; }`,
+    // Without synthesis: a bold drawn from a font without one reaches a PDF as outlines in a font of its own.
+    `body { font-family: ${PRINT_FONT_STACK}; color: #1e293b; font-synthesis: none; }`,
     `.sheet { width: ${sheet_w}px; height: ${sheet_h}px; overflow: hidden; display: flex; flex-direction: column; break-after: page; page-break-after: always; background: #fff; }`,
     '.sheet.last { break-after: auto; page-break-after: auto; }',
     '.sheet-head { display: flex; justify-content: space-between; align-items: baseline; height: 22px; }',
     'h1 { font-size: 14px; font-weight: 700; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }',
+    'h1 .mark { width: 15px; height: 15px; margin-right: 5px; vertical-align: -2px; }',
     '.position { font-size: 11px; color: #475569; white-space: nowrap; margin-left: 12px; }',
     '.subtitle { font-size: 10px; color: #94a3b8; height: 16px; }',
     '.sheet-body { flex: 1; min-height: 0; overflow: hidden; }',
@@ -425,15 +451,32 @@ export function build_paged_document<T extends PrintTask>(
     '.overview svg { position: absolute; inset: 0; width: 100%; height: 100%; }',
     '.overview-number { position: absolute; transform: translate(-50%, -50%); font-size: 12px; font-weight: 700; color: #334155; background: #ffffffcc; padding: 0 4px; border-radius: 3px; }',
     '@media screen { body { background: #e2e8f0; padding: 12px; } .sheet { margin: 0 auto 12px; box-shadow: 0 1px 4px #0003; } }',
+    // The CJK print font has no bold: WebKit draws one by thickening, as outlines
+    // in a font of their own, which no longer extract as text.
+    ...(bold
+      ? []
+      : ['h1, .position, .overview-number, text, tspan { font-weight: 400 !important; }']),
     '</style></head><body>',
     ...sheets,
-    '<script>',
-    '  window.onload = function() {',
-    '    setTimeout(function() { window.print(); }, 500);',
-    '  };',
-    '</script>',
+    ...(prints_itself
+      ? [
+          '<script>',
+          '  window.onload = function() {',
+          '    setTimeout(function() { window.print(); }, 500);',
+          '  };',
+          '</script>',
+        ]
+      : []),
     '</body></html>',
   ].join('\n')
+}
+
+/** The print document of a plan, for the print dialog. */
+export function build_paged_document<T extends PrintTask>(
+  plan: PrintPlan<T>,
+  ctx: PageContext<T>,
+): string {
+  return paged_document(plan, ctx, [...paged_sheets(plan, ctx)])
 }
 
 /** The @page size: the paper turned to the orientation. */

@@ -56,6 +56,12 @@ public:
     T& state() const {
         return *static_cast<T*>(states_.at(std::type_index(typeid(T))).get());
     }
+    // The state of that type, or null where none is managed.
+    template <class T>
+    T* find_state() const {
+        const auto found = states_.find(std::type_index(typeid(T)));
+        return found == states_.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
     template <class T>
     void manage(std::shared_ptr<T> value) {
         states_[std::type_index(typeid(T))] = std::move(value);
@@ -96,9 +102,32 @@ struct WindowEvent {
     WindowEventKind kind;
 };
 
-// A command answers JSON; a name not in the table is rejected by the host.
-using Command = std::function<nlohmann::ordered_json(App&)>;
+// What a command answers the page: a JSON value, or an error text that rejects the
+// page's promise.
+struct CommandResult {
+    std::optional<nlohmann::ordered_json> value;
+    std::string error;
+
+    static CommandResult ok(nlohmann::ordered_json value) { return {std::move(value), {}}; }
+    static CommandResult failed(std::string error) { return {std::nullopt, std::move(error)}; }
+};
+
+// Answers a call once, now or later on the UI thread.
+using Respond = std::function<void(CommandResult)>;
+
+// A command reads the call's arguments (null when the page gave none) and answers
+// through `respond`, exactly once; what it throws before answering becomes the error.
+// A name not in the table is rejected by the host.
+using Command = std::function<void(App&, const nlohmann::json& args, Respond respond)>;
 using CommandTable = std::map<std::string, Command, std::less<>>;
+
+// A command without arguments that answers at once; arguments given are refused.
+inline Command immediate(std::function<nlohmann::ordered_json(App&)> answer) {
+    return [answer = std::move(answer)](App& app, const nlohmann::json& args, Respond respond) {
+        if (!args.is_null()) return respond(CommandResult::failed("此命令不接受参数"));
+        respond(CommandResult::ok(answer(app)));
+    };
+}
 using SetupHook = std::function<void(App&)>;
 using WindowEventHandler = std::function<void(App&, const WindowEvent&)>;
 

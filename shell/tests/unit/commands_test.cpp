@@ -21,11 +21,25 @@ TEST(PlatformInfo, WritesKeysInSortedOrder) {
               R"({"arch":"x86_64","os":"linux","total_memory_mb":16384})");
 }
 
-TEST(Commands, OfferExactlyTheFourNames) {
+TEST(Commands, OfferExactlyTheseNames) {
     std::vector<std::string> names;
     for (const auto& [name, command] : shell_commands()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"app_version", "get_platform_info",
-                                               "get_sidecar_status", "stop_sidecar"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"app_version", "cancel_print_to_pdf", "get_platform_info",
+                                        "get_sidecar_status", "print_to_pdf", "stop_sidecar"}));
+}
+
+TEST(Commands, WithoutArgumentsRefuseAnyGiven) {
+    platform::App app({"LumoraGantt", "3.3.0", "com.lumora.gantt"});
+    const auto command = shell_commands().at("app_version");
+    std::vector<platform::CommandResult> answers;
+    const auto collect = [&](platform::CommandResult r) { answers.push_back(std::move(r)); };
+    command(app, nullptr, collect);
+    command(app, nlohmann::json::object(), collect);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].value, nlohmann::ordered_json("3.3.0"));
+    EXPECT_FALSE(answers[1].value);
+    EXPECT_EQ(answers[1].error, "此命令不接受参数");
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "logging/log.h"
 #include "platform/asset_resolver.h"
 #include "platform/folders.h"
 #include "platform/host.h"
+#include "platform/linux/webkit_pdf_printer.h"
 
 namespace lumora::platform {
 namespace {
@@ -24,12 +28,15 @@ constexpr char kStartUri[] = "app://localhost/";
 constexpr char kCommandChannel[] = "lumora";
 constexpr std::string_view kHostTarget = "lumora_host";
 
-// The page calls commands through window.lumoraShell.invoke(name), which answers a
-// promise of the command's JSON value. The channel itself carries the JSON text: a
-// value handed across WebKit's processes would lose the order of an object's keys.
+// The page calls commands through window.lumoraShell.invoke(name, args), which answers a
+// promise of the command's JSON value. The channel itself carries JSON text: a value
+// handed across WebKit's processes would lose the order of an object's keys. A call
+// without arguments sends the bare name; one with arguments sends {name, args} with the
+// arguments as JSON text.
 constexpr char kBridgeScript[] =
-    "window.lumoraShell = Object.freeze({ invoke: (name) => "
-    "window.webkit.messageHandlers.lumora.postMessage(String(name)).then(JSON.parse) });";
+    "window.lumoraShell = Object.freeze({ invoke: (name, args) => "
+    "window.webkit.messageHandlers.lumora.postMessage(args === undefined ? String(name) : "
+    "{ name: String(name), args: JSON.stringify(args) }).then(JSON.parse) });";
 
 auto host_log() {
     return logging::get(kHostTarget);
@@ -275,6 +282,23 @@ void GtkHost::serve(WebKitURISchemeRequest* request) {
     g_object_unref(stream);
 }
 
+// The text of a string value, or nothing.
+std::optional<std::string> string_of(JSCValue* value) {
+    if (!value || !jsc_value_is_string(value)) return std::nullopt;
+    char* raw = jsc_value_to_string(value);
+    std::string text = raw ? raw : "";
+    g_free(raw);
+    return text;
+}
+
+// The text of an object's own property that is a string, or nothing.
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    auto text = string_of(value);
+    if (value) g_object_unref(value);
+    return text;
+}
+
 void GtkHost::answer_command(JSCValue* message, WebKitScriptMessageReply* reply) {
     const char* page = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     const std::string origin_prefix = std::string(kOrigin) + "/";
@@ -282,25 +306,52 @@ void GtkHost::answer_command(JSCValue* message, WebKitScriptMessageReply* reply)
         webkit_script_message_reply_return_error_message(reply, "命令仅对应用页面开放");
         return;
     }
-    if (!jsc_value_is_string(message)) {
+    std::optional<std::string> name = string_of(message);
+    std::optional<std::string> args_text;
+    if (!name && jsc_value_is_object(message)) {
+        name = string_property(message, "name");
+        args_text = string_property(message, "args");
+        if (!args_text) name.reset();
+    }
+    if (!name) {
         webkit_script_message_reply_return_error_message(reply, "命令名必须是字符串");
         return;
     }
-    char* raw = jsc_value_to_string(message);
-    const std::string name = raw ? raw : "";
-    g_free(raw);
-    const auto command = registration_.commands.find(name);
+    const auto command = registration_.commands.find(*name);
     if (command == registration_.commands.end()) {
-        webkit_script_message_reply_return_error_message(reply, ("未知命令: " + name).c_str());
+        webkit_script_message_reply_return_error_message(reply, ("未知命令: " + *name).c_str());
         return;
     }
+    nlohmann::json args;
+    if (args_text) {
+        args = nlohmann::json::parse(*args_text, nullptr, false);
+        if (args.is_discarded()) {
+            webkit_script_message_reply_return_error_message(reply, "命令参数不是有效的 JSON");
+            return;
+        }
+    }
+
+    // The answer may come later: the reply is held until then, and answered once.
+    JSCContext* context = jsc_value_get_context(message);
+    g_object_ref(context);
+    webkit_script_message_reply_ref(reply);
+    auto answered = std::make_shared<bool>(false);
+    Respond respond = [reply, context, answered](CommandResult result) {
+        if (std::exchange(*answered, true)) return;
+        if (result.value) {
+            JSCValue* value = jsc_value_new_string(context, result.value->dump().c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+        } else {
+            webkit_script_message_reply_return_error_message(reply, result.error.c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    };
     try {
-        const std::string json = command->second(app_).dump();
-        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), json.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
+        command->second(app_, args, respond);
     } catch (const std::exception& e) {
-        webkit_script_message_reply_return_error_message(reply, e.what());
+        respond(CommandResult::failed(e.what()));
     }
 }
 
@@ -343,6 +394,7 @@ std::string GtkHost::run() {
     });
 
     create_window();
+    app_.manage(make_webkit_pdf_printer(web_context_));
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_widget_show_all(window_);
     // The hook runs before the first frame: the web process starts and the window maps
