@@ -22,8 +22,12 @@ run node bench/workspace_tree.mjs
 # service (private network namespace).
 run scripts/e2e.sh --config ../bench/output_vitest.config.ts
 run node bench/workspace_perf.mjs
-# Gantt chart with 2,000 tasks and 3,000 links in Chromium: first paint, drag frame, wheel zoom.
+# Gantt chart with 2,000 tasks and 3,000 links in Chromium: first bar, drag frame, wheel zoom,
+# scrolling and heap, then the whole task page at 10,000 and 100,000 tasks.
+# Beside a peer library (bench/reference), installed here for the benchmark only.
+run npm ci --prefix bench/reference --prefer-offline --no-audit --no-fund
 run node bench/chart_perf.mjs
+for n in 10000 100000; do CHART_PAGE=tasks run node bench/chart_perf.mjs $n $((n * 3 / 2)); done
 
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
 # Installed desktop app under Xvfb: cold start to login painted, start to ready, PSS idle and with 2,000 tasks.

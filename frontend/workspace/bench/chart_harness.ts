@@ -90,6 +90,13 @@ async function wheel_step(delta_y: number): Promise<number> {
   return round((await painted()) - t0)
 }
 
+/** One frame of vertical scrolling by `step` pixels. */
+async function scroll_step(step: number): Promise<number> {
+  const t0 = performance.now()
+  ws.ganttRef!.scrollTop += step
+  return round((await painted()) - t0)
+}
+
 declare global {
   interface Window {
     chart_bench: {
@@ -98,9 +105,19 @@ declare global {
       drag_move: typeof drag_move
       drag_end: typeof drag_end
       wheel_step: typeof wheel_step
+      scroll_step: typeof scroll_step
       ws: typeof ws
       data: typeof big_project
     }
   }
 }
-window.chart_bench = { load, drag_start, drag_move, drag_end, wheel_step, ws, data: big_project }
+window.chart_bench = {
+  load,
+  drag_start,
+  drag_move,
+  drag_end,
+  wheel_step,
+  scroll_step,
+  ws,
+  data: big_project,
+}
