@@ -3,11 +3,12 @@
 
 import type { AxiosInstance } from 'axios'
 import * as calendar_requests from '@frame/api/calendar'
+import { gesture_client, type GestureSource } from '@frame/api/gestures'
 import type { CalendarBody, CalendarException } from '@frame/api/calendar'
 import { error_detail } from '@frame/api/errors'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 
-export interface CalendarWorkspace {
+export interface CalendarWorkspace extends GestureSource {
   client: AxiosInstance
   current_project_id: string
   /** Takes in the tasks a saved calendar moved. */
@@ -54,7 +55,11 @@ export async function save_calendar(ws: CalendarWorkspace, body: CalendarBody): 
     return false
   }
   try {
-    const { data } = await calendar_requests.save(ws.client, ws.current_project_id, body)
+    const { data } = await calendar_requests.save(
+      gesture_client(ws, 'calendar'),
+      ws.current_project_id,
+      body,
+    )
     notify_success('工作日历已保存')
     ws.take_answer?.(data)
     return true

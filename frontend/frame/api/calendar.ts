@@ -18,6 +18,7 @@ export interface CalendarBody {
 
 export interface ProjectCalendar extends CalendarBody {
   project_id: number
+  version?: number
 }
 
 export const get = (
