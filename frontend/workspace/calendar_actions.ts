@@ -18,11 +18,17 @@ export interface CalendarWorkspace extends GestureSource {
 /** An .ics file larger than this is not a holiday list. */
 export const ICS_MAX_BYTES = 512 * 1024
 
-/** The stored calendar, or null (and a message) when it cannot be read. */
-export async function load_calendar(ws: CalendarWorkspace): Promise<CalendarBody | null> {
+/** The stored calendar with its version, or null (and a message) when it cannot be read. */
+export async function load_calendar(
+  ws: CalendarWorkspace,
+): Promise<(CalendarBody & { version?: number }) | null> {
   try {
     const { data } = await calendar_requests.get(ws.client, ws.current_project_id)
-    return { working_weekdays: data.working_weekdays, exceptions: data.exceptions }
+    return {
+      working_weekdays: data.working_weekdays,
+      exceptions: data.exceptions,
+      version: data.version,
+    }
   } catch (error) {
     notify_error(error_detail(error, '加载工作日历失败'))
     return null
@@ -48,8 +54,15 @@ export async function read_ics_file(
   }
 }
 
-/** Saves the calendar; true once stored. */
-export async function save_calendar(ws: CalendarWorkspace, body: CalendarBody): Promise<boolean> {
+/**
+ * Saves the calendar, based on the `version` loaded (a calendar changed
+ * meanwhile is refused with the service's message); true once stored.
+ */
+export async function save_calendar(
+  ws: CalendarWorkspace,
+  body: CalendarBody,
+  version?: number,
+): Promise<boolean> {
   if (body.working_weekdays.length === 0) {
     notify_warning('工作日历至少需要一个工作日')
     return false
@@ -59,6 +72,7 @@ export async function save_calendar(ws: CalendarWorkspace, body: CalendarBody): 
       gesture_client(ws, 'calendar'),
       ws.current_project_id,
       body,
+      version,
     )
     notify_success('工作日历已保存')
     ws.take_answer?.(data)
