@@ -46,7 +46,8 @@ export function use_history_actions(ws: Workspace) {
         return
       }
       const { undo, redo, revision, label } = outcome.data
-      if (typeof revision === 'number') Object.assign(ws.history, { undo, redo, revision })
+      if (typeof revision === 'number')
+        Object.assign(ws.history, { undo: undo ?? null, redo: redo ?? null, revision })
       const selected = ws.selected_task_ids
       const current = ws.current_task_id
       await Promise.all([ws.reload_all(), reload_project(ws)])
