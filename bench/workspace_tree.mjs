@@ -3,12 +3,15 @@
 // it: tree order, levels and WBS codes (tree_rows) and the shown rows
 // (visible_rows) of a plan three levels deep, against the same plan flat in
 // the same run; then folding and unfolding every summary. Prints medians and
-// the ratio; exits 1 when the deep plan takes more than 1.5 times the flat
-// one, or a fold more than 100 ms.
+// the ratio. Then the whole Tasks page in Chromium (1400 × 900, the timing
+// page of workspace/bench): opening the plan flat and three levels deep,
+// each until its frame is drawn, in turns; and "全部折叠" / "全部展开" of the
+// deep plan until the next painted frame. Exits 1 when the deep plan takes
+// more than 1.5 times the flat one, or the median fold more than 100 ms.
 //
 // Usage: node bench/workspace_tree.mjs [tasks] [runs]
 import { createRequire } from "node:module";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -22,6 +25,11 @@ const FOLD_BUDGET_MS = 100;
 
 const from_frontend = createRequire(path.join(frontend, "package.json"));
 const vite = await import(pathToFileURL(from_frontend.resolve("vite")).href);
+const from_e2e = createRequire(path.resolve(here, "../e2e/package.json"));
+const playwright = await import(
+  pathToFileURL(from_e2e.resolve("playwright-core")).href
+);
+const chromium = playwright.chromium ?? playwright.default.chromium;
 
 const out = mkdtempSync(path.join(tmpdir(), "ws-tree-bench-"));
 try {
@@ -93,18 +101,117 @@ try {
   const m_flat = time(() => visible_rows(tree_rows(flat), none));
   const m_deep = time(() => visible_rows(tree_rows(deep), none));
   const rows = tree_rows(deep);
-  const summaries = new Set(rows.filter((r) => r.is_summary).map((r) => r.task.id));
+  const summaries = new Set(
+    rows.filter((r) => r.is_summary).map((r) => r.task.id),
+  );
   const m_fold = time(() => visible_rows(rows, summaries));
   const m_unfold = time(() => visible_rows(rows, none));
   const ratio = m_deep / m_flat;
   console.log(
     `tree of ${TASKS} tasks, ${RUNS} runs, medians: flat ${m_flat.toFixed(2)} ms, ` +
       `three levels ${m_deep.toFixed(2)} ms (ratio ${ratio.toFixed(2)}, at most ${MAX_RATIO}); ` +
-      `fold all ${m_fold.toFixed(2)} ms, unfold all ${m_unfold.toFixed(2)} ms ` +
-      `(budget ${FOLD_BUDGET_MS} ms to the painted frame)`,
+      `fold all ${m_fold.toFixed(2)} ms, unfold all ${m_unfold.toFixed(2)} ms`,
   );
+  const page_figures = await in_chromium();
   process.exitCode =
-    ratio <= MAX_RATIO && Math.max(m_fold, m_unfold) <= FOLD_BUDGET_MS ? 0 : 1;
+    ratio <= MAX_RATIO &&
+    page_figures.ratio <= MAX_RATIO &&
+    page_figures.slowest_fold <= FOLD_BUDGET_MS
+      ? 0
+      : 1;
 } finally {
   rmSync(out, { recursive: true, force: true });
+}
+
+/** The whole page in Chromium: opening flat against deep, and folding all. */
+async function in_chromium() {
+  const dir = mkdtempSync(path.join(tmpdir(), "ws-tree-page-"));
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--disable-gpu-vsync", "--disable-frame-rate-limit", "--no-sandbox"],
+  });
+  try {
+    await vite.build({
+      root: frontend,
+      configFile: path.join(frontend, "vite.config.ts"),
+      base: "/",
+      logLevel: "warn",
+      build: {
+        outDir: dir,
+        emptyOutDir: true,
+        rollupOptions: {
+          input: path.join(frontend, "workspace/bench/harness.html"),
+        },
+      },
+    });
+    const page = await browser.newPage({
+      viewport: { width: 1400, height: 900 },
+    });
+    const types = {
+      ".html": "text/html",
+      ".js": "text/javascript",
+      ".css": "text/css",
+    };
+    await page.route("http://bench.local/**", (route) => {
+      const file = path.join(dir, new URL(route.request().url()).pathname);
+      route.fulfill({
+        body: readFileSync(file),
+        contentType: types[path.extname(file)] ?? "application/octet-stream",
+      });
+    });
+    page.on("pageerror", (e) => console.error("page error:", e.message));
+    await page.goto("http://bench.local/workspace/bench/harness.html");
+    await page.waitForFunction(() => window.workspace_bench !== undefined);
+
+    const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+    const open = { flat: [], deep: [] };
+    // In turns, so that a busy moment of the machine hits both.
+    for (let k = 0; k < 5; k++) {
+      for (const deep of [false, true]) {
+        open[deep ? "deep" : "flat"].push(
+          await page.evaluate(
+            ([n, d]) => window.workspace_bench.load_plan(n, d),
+            [TASKS, deep],
+          ),
+        );
+      }
+    }
+    // The first fold of the page is timed apart (the engine has not yet
+    // compiled the paths it takes); the budget holds for the next ones.
+    const cold = [
+      await page.evaluate(() => window.workspace_bench.fold_all(true)),
+      await page.evaluate(() => window.workspace_bench.fold_all(false)),
+    ];
+    const fold = [];
+    const unfold = [];
+    for (let k = 0; k < 5; k++) {
+      fold.push(
+        await page.evaluate(() => window.workspace_bench.fold_all(true)),
+      );
+      unfold.push(
+        await page.evaluate(() => window.workspace_bench.fold_all(false)),
+      );
+    }
+    const figures = {
+      flat: median(open.flat),
+      deep: median(open.deep),
+      fold: median(fold),
+      unfold: median(unfold),
+      slowest_fold: Math.max(median(fold), median(unfold)),
+      slowest: Math.max(...fold, ...unfold),
+    };
+    figures.ratio = figures.deep / figures.flat;
+    console.log(
+      `the Tasks page in Chromium, ${TASKS} tasks, medians of 5 to the drawn frame: ` +
+        `opening flat ${figures.flat} ms, three levels ${figures.deep} ms ` +
+        `(ratio ${figures.ratio.toFixed(2)}, at most ${MAX_RATIO}); ` +
+        `collapse all ${figures.fold} ms, expand all ${figures.unfold} ms ` +
+        `(budget ${FOLD_BUDGET_MS} ms; slowest of 10 ${figures.slowest} ms; ` +
+        `the page's first collapse and expand ${cold[0]} and ${cold[1]} ms)`,
+    );
+    return figures;
+  } finally {
+    await browser.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -159,6 +159,7 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
   });
 
   step("saves a baseline", async () => {
+    await app.reveal(".top-toolbar .btn-more", ".top-toolbar .btn-baseline-save", "保存基线");
     await app.click(".top-toolbar .btn-baseline-save");
     await app.type('input[placeholder="基线名称（如：第一版计划）"]', "第一版");
     await app.click(".el-dialog button", "保存");
@@ -166,7 +167,7 @@ describe("the desktop app's main journey", { timeout: 600000 }, () => {
     await app.gone(".el-dialog", "📐 保存基线");
     // The toast sits over the toolbar until it fades.
     await app.gone(".el-message", "基线已保存");
-    await app.find(".top-toolbar .btn-baselines", "(1)");
+    await app.reveal(".top-toolbar .btn-more", ".top-toolbar .btn-baselines", "(1)");
   });
 
   step("exports the tasks to an Excel file in the downloads folder", async () => {

@@ -8,7 +8,13 @@ import { createServer, type Server } from 'node:http'
 import { tmpdir } from 'node:os'
 import { extname, join, normalize, resolve, sep } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core'
+import {
+  chromium,
+  type Browser,
+  type BrowserContext,
+  type Locator,
+  type Page,
+} from 'playwright-core'
 
 const ROOT = resolve(fileURLToPath(new URL('../..', import.meta.url)))
 
@@ -188,6 +194,24 @@ export async function open_workspace(
     { p: project, extra: stored },
   )
   await page.goto(`${WEB}/tasks`)
+}
+
+/**
+ * A button of the toolbar's "更多" menu, shown or not: for reading its state
+ * while the menu is closed.
+ */
+export function more_button(page: Page, name: string | RegExp): Locator {
+  return page
+    .locator('.top-toolbar .more-actions')
+    .getByRole('button', { name, exact: typeof name === 'string', includeHidden: true })
+}
+
+/** A button of the toolbar's "更多" menu, to press: the menu opened first. */
+export async function more_action(page: Page, name: string | RegExp): Promise<Locator> {
+  const more = page.locator('.top-toolbar .btn-more')
+  if ((await more.getAttribute('aria-expanded')) !== 'true') await more.click()
+  await page.locator('.top-toolbar .more-actions').waitFor()
+  return more_button(page, name)
 }
 
 /** Waits until the task panel counts `shown` tasks of `total`. */

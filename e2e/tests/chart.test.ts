@@ -14,6 +14,7 @@ import {
   api_token,
   createProject,
   login,
+  more_action,
   start_env,
   type Env,
 } from '../support/env'
@@ -191,7 +192,7 @@ describe('the chart', () => {
       end_date: '2025-03-13',
     })
     await open_chart()
-    await page.getByRole('button', { name: '👁️ 显示基线' }).click()
+    await (await more_action(page, '👁️ 显示基线')).click()
     const ghosts = page.locator('.gantt-bar-baseline')
     await expect.poll(() => ghosts.count()).toBe(2) // never on the milestone
     expect(await chart_row('设计').locator('.gantt-bar-baseline').getAttribute('title')).toBe(
@@ -203,7 +204,7 @@ describe('the chart', () => {
   it('shades the weekends once "📅 工作日历" is set to Monday to Friday, and keeps the calendar', async () => {
     await page.getByRole('button', { name: '📆 周' }).click()
     await expect.poll(() => page.locator('.non-working-day').count()).toBe(0)
-    await page.getByRole('button', { name: '📅 工作日历' }).click()
+    await (await more_action(page, '📅 工作日历')).click()
     const dialog = page.getByRole('dialog', { name: '📅 工作日历' })
     await dialog.getByText('周一至周五').click()
     await dialog.screenshot({ path: await artifact('calendar-dialog') })

@@ -1,9 +1,10 @@
 // A plan as a tree in Chromium against the real service: two tasks indented
 // under a third with Tab become its children (codes, roll-up, bracket bar),
-// the summary folds, its bar drags its subtree along, a reload keeps it, and
-// deleting it keeps its children.
+// the page keeps its bars on one line each, the summary folds, its bar drags
+// its subtree along, a reload keeps it, rows are reordered by dragging them,
+// and deleting the summary keeps its children.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import type { Page } from 'playwright-core'
+import type { Locator, Page } from 'playwright-core'
 import {
   WEB,
   api_call,
@@ -23,6 +24,7 @@ interface Stored {
   end_date: string
   parent_id: number | null
   is_summary: boolean
+  position: number
 }
 
 let env: Env
@@ -101,12 +103,45 @@ describe('a plan in a tree', () => {
     await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
   })
 
+  it('keeps the toolbar and the counters on one line each at 1,400 × 900, the chart 620 px high', async () => {
+    expect(page.viewportSize()).toEqual({ width: 1400, height: 900 })
+    await page.locator('.expand-all').waitFor()
+    const layout = await page.evaluate(() => {
+      const box = (e: Element) => e.getBoundingClientRect()
+      // The distinct lines that shown elements sit on, ±2 px.
+      const lines = (css: string) => {
+        const shown = [...document.querySelectorAll(css)].filter((e) => box(e).height > 0)
+        const middles = shown.map((e) => box(e).top + box(e).height / 2).sort((a, b) => a - b)
+        return middles.filter((y, i) => i === 0 || y - middles[i - 1]! > 2).length
+      }
+      const title = box(document.querySelector('.page-title')!)
+      const buttons = box(document.querySelector('.toolbar-buttons')!)
+      return {
+        toolbar: lines('.page-title, .toolbar-buttons > *'),
+        counters: lines('.summary-card'),
+        // The free width between the title and the buttons.
+        room: buttons.left - title.right,
+        chart: box(document.querySelector('.gantt-wrapper')!).height,
+      }
+    })
+    expect(layout.toolbar).toBe(1)
+    expect(layout.counters).toBe(1)
+    // Room for three more compact buttons.
+    expect(layout.room).toBeGreaterThanOrEqual(180)
+    expect(layout.chart).toBeGreaterThanOrEqual(620)
+    await screenshot(page, 'outline-layout')
+  })
+
   it('folds the summary and drags its bar, moving the subtree', async () => {
     await page.keyboard.press('Escape')
     await row('设计阶段').locator('.outline-toggle').click()
     await expect.poll(codes).toEqual(['1', '2'])
     expect(await page.locator('.gantt-row').count()).toBe(2)
     await screenshot(page, 'outline-folded')
+
+    // The summary's card tells its children.
+    await page.locator('.gantt-bar-summary').hover()
+    await page.locator('.popover-children', { hasText: '子任务 2 个' }).waitFor()
 
     const before = await stored()
     const bar = (await page.locator('.gantt-bar-summary').boundingBox())!
@@ -136,6 +171,47 @@ describe('a plan in a tree', () => {
     await page.locator('.expand-all').click()
     await expect.poll(codes).toEqual(['1', '1.1', '1.2', '2'])
     await screenshot(page, 'outline-reloaded')
+  })
+
+  it('bands a row and its bar together, and reorders rows by their handles in both views', async () => {
+    const names = (css: string) => page.locator(css).allTextContents()
+    const ids = await stored()
+    await row('需求分析').hover()
+    expect(await page.locator('.gantt-row.linked-hover').getAttribute('data-id')).toBe(
+      String(ids['需求分析']!.id),
+    )
+    expect(await page.locator('.linked-hover').count()).toBe(2)
+
+    /** Drags a row by its handle to the upper or lower quarter of another row. */
+    const drag = async (from: Locator, to: Locator, side: 'above' | 'below') => {
+      await from.hover()
+      const handle = (await from.locator('.row-handle').boundingBox())!
+      const target = (await to.boundingBox())!
+      await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2)
+      await page.mouse.down()
+      const y = target.y + target.height * (side === 'above' ? 0.25 : 0.75)
+      await page.mouse.move(target.x + target.width / 2, y, { steps: 5 })
+      const line = await page.locator('.drop-line').isVisible()
+      await page.mouse.up()
+      return line
+    }
+    expect(await drag(row('方案评审'), row('需求分析'), 'above')).toBe(true)
+    await expect
+      .poll(() => names('.task-item .task-name'))
+      .toEqual(['设计阶段', '方案评审', '需求分析', '开发阶段'])
+    expect((await stored())['方案评审']).toMatchObject({ parent_id: ids['设计阶段']!.id, position: 0 })
+    await screenshot(page, 'outline-reordered')
+
+    // Into its own subtree: no line, nothing sent.
+    expect(await drag(row('设计阶段'), row('需求分析'), 'below')).toBe(false)
+    expect((await stored())['设计阶段']!.parent_id).toBeNull()
+
+    await page.locator('.view-switch').getByText('表格').click()
+    const grid_row = (name: string) => page.locator('.grid-row', { hasText: name })
+    expect(await drag(grid_row('需求分析'), grid_row('方案评审'), 'above')).toBe(true)
+    await expect
+      .poll(() => names('.grid-row .grid-name'))
+      .toEqual(['设计阶段', '需求分析', '方案评审', '开发阶段'])
   })
 
   it('deletes the summary from the table, keeping its children one level up', async () => {

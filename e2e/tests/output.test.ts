@@ -12,6 +12,7 @@ import {
   api_token,
   count_prints,
   login,
+  more_action,
   open_workspace,
   start_env,
   type Env,
@@ -422,7 +423,7 @@ function png_colour_count(
 
 /** "🖨️ 打印", then "打印" in the page setup as it stands. */
 async function print_with_setup(page: Page): Promise<void> {
-  await page.getByRole("button", { name: "🖨️ 打印" }).click();
+  await (await more_action(page, "🖨️ 打印")).click();
   const dialog = page.locator(".print-setup-dialog");
   await dialog.waitFor();
   await dialog.locator(".print-confirm").click();
@@ -515,7 +516,7 @@ describe("without a chart", () => {
     await page.getByRole("button", { name: "📤 导出" }).click();
     await page.getByRole("menuitem", { name: "🖼️ 导出 PNG 图片" }).click();
     await toast(page, "甘特图为空").waitFor();
-    await page.getByRole("button", { name: "🖨️ 打印" }).click();
+    await (await more_action(page, "🖨️ 打印")).click();
     await toast(page, "甘特图未加载").waitFor();
     expect(await page.locator("#gantt-print-frame").count()).toBe(0);
     expect(downloads).toBe(0);

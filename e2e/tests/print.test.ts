@@ -14,6 +14,7 @@ import {
   api_token,
   count_prints,
   login,
+  more_action,
   open_workspace,
   start_env,
   type Env,
@@ -109,7 +110,7 @@ describe("paged printing", () => {
   it("prints a year of 300 tasks on the pages the setup promises, every name findable where its row is", async () => {
     expect([COLUMNS, PAGE_ROWS]).toEqual([6, 10]);
     const page = await tasks_page();
-    await page.getByRole("button", { name: "🖨️ 打印" }).click();
+    await (await more_action(page, "🖨️ 打印")).click();
     const dialog = page.locator(".print-setup-dialog");
     await dialog.waitFor();
     await dialog.locator(".print-paper").click();
@@ -133,7 +134,7 @@ describe("paged printing", () => {
       .toBe(1);
 
     // Remembered for the project: the dialog opens with the same setup.
-    await page.getByRole("button", { name: "🖨️ 打印" }).click();
+    await (await more_action(page, "🖨️ 打印")).click();
     await expect(
       dialog.locator(".print-paper").textContent(),
     ).resolves.toContain("A3");

@@ -12,6 +12,8 @@ import {
   api_token,
   createProject,
   login,
+  more_action,
+  more_button,
   screenshot,
   start_env,
   type Env,
@@ -80,7 +82,7 @@ async function download(trigger: () => Promise<void>, name: string) {
 async function import_file(path: string): Promise<void> {
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),
-    toolbar().locator('.btn-import').click(),
+    (await more_action(page, '📂 导入')).click(),
   ])
   expect(chooser.isMultiple()).toBe(false)
   await chooser.setFiles(path)
@@ -105,7 +107,7 @@ afterAll(async () => {
 
 describe('resources', () => {
   it('adds with the button and Enter, refuses duplicates, deletes singly and ticked', async () => {
-    await button(toolbar(), '👥 资源').click()
+    await (await more_action(page, '👥 资源')).click()
     const box = dialog('👥 资源管理')
     await box.waitFor()
     expect(await box.locator('.el-table__empty-text').textContent()).toBe('暂无数据')
@@ -140,7 +142,7 @@ describe('resources', () => {
       await api_call(token, 'PUT', `/tasks/${task!.id}`, { assignee_id: who!.id })
     await open_tasks(TASKS.length)
     expect(await page.locator('.task-assignee', { hasText: '张三' }).count()).toBe(2)
-    await button(toolbar(), '👥 资源').click()
+    await (await more_action(page, '👥 资源')).click()
     await box.waitFor()
     const row = (name: string) => box.locator('.el-table__body tr', { hasText: name })
     await expect.poll(() => row('张三').locator('td').nth(3).textContent()).toBe('2')
@@ -174,11 +176,11 @@ describe('baselines', () => {
   const ghosts = () => page.locator('.gantt-bar-baseline')
 
   it('saves two, keeps the first compared, views the second and deletes the compared one', async () => {
-    expect(await button(toolbar(), '📊 基线管理(0)').isDisabled()).toBe(true)
-    expect(await button(toolbar(), '👁️ 显示基线').isDisabled()).toBe(true)
+    expect(await more_button(page, '📊 基线管理(0)').isDisabled()).toBe(true)
+    expect(await more_button(page, '👁️ 显示基线').isDisabled()).toBe(true)
 
     const save = dialog('📐 保存基线')
-    await button(toolbar(), '📐 保存基线').click()
+    await (await more_action(page, '📐 保存基线')).click()
     await save.waitFor()
     await button(save, '保存').click()
     await toast('请输入基线名称').waitFor()
@@ -186,12 +188,12 @@ describe('baselines', () => {
     await screenshot(page, 'baseline-save-dialog')
     await button(save, '取消').click()
     await save.waitFor({ state: 'hidden' })
-    await button(toolbar(), '📐 保存基线').click()
+    await (await more_action(page, '📐 保存基线')).click()
     expect(await save.getByPlaceholder('基线名称（如：第一版计划）').inputValue()).toBe('第一版')
     await button(save, '保存').click()
     await toast('基线已保存').waitFor()
     await save.waitFor({ state: 'hidden' })
-    await button(toolbar(), '📊 基线管理(1)').waitFor()
+    await more_button(page, '📊 基线管理(1)').waitFor({ state: 'attached' })
     expect(await ghosts().count()).toBe(0)
 
     // Move a task, then save the second plan.
@@ -200,12 +202,12 @@ describe('baselines', () => {
       start_date: '2025-03-05',
       end_date: '2025-03-12',
     })
-    await button(toolbar(), '📐 保存基线').click()
+    await (await more_action(page, '📐 保存基线')).click()
     expect(await save.getByPlaceholder('基线名称（如：第一版计划）').inputValue()).toBe('')
     await save.getByPlaceholder('基线名称（如：第一版计划）').fill('第二版')
     await save.getByPlaceholder('基线名称（如：第一版计划）').press('Enter')
     await toast('基线已保存').waitFor()
-    await button(toolbar(), '📊 基线管理(2)').click()
+    await (await more_action(page, '📊 基线管理(2)')).click()
 
     const manage = dialog('📊 基线管理')
     await manage.waitFor()
@@ -221,7 +223,7 @@ describe('baselines', () => {
     await row('第二版').locator('.baseline-view').click()
     await expect.poll(() => row('第二版').locator('.baseline-view').isDisabled()).toBe(true)
     expect(await row('第一版').locator('.baseline-view').isDisabled()).toBe(false)
-    await button(toolbar(), '👁️ 隐藏基线').waitFor()
+    await more_button(page, '👁️ 隐藏基线').waitFor({ state: 'attached' })
     await expect.poll(() => ghosts().count()).toBe(TASKS.length)
 
     // Deleting the compared baseline hides the ghosts and compares the other.
@@ -229,17 +231,17 @@ describe('baselines', () => {
     await confirm('确定删除基线"第二版"？')
     await toast('基线已删除').waitFor()
     await expect.poll(() => manage.locator('.el-table__body-wrapper tr').count()).toBe(1)
-    await button(toolbar(), '👁️ 显示基线').waitFor()
+    await more_button(page, '👁️ 显示基线').waitFor({ state: 'attached' })
     expect(await ghosts().count()).toBe(0)
     expect(await row('第一版').locator('.baseline-view').isDisabled()).toBe(true)
-    expect(await button(toolbar(), '📊 基线管理(1)').isEnabled()).toBe(true)
+    expect(await more_button(page, '📊 基线管理(1)').isEnabled()).toBe(true)
 
     // The toolbar shows the first one's ghosts.
     await button(manage, '关闭').click()
     await manage.waitFor({ state: 'hidden' })
-    await button(toolbar(), '👁️ 显示基线').click()
+    await (await more_action(page, '👁️ 显示基线')).click()
     await expect.poll(() => ghosts().count()).toBe(TASKS.length)
-    await button(toolbar(), '📊 基线管理(1)').click()
+    await (await more_action(page, '📊 基线管理(1)')).click()
     await manage.waitFor()
 
     // Deleting the last one by ticking empties the dialog and disables the buttons.
@@ -249,8 +251,8 @@ describe('baselines', () => {
     await toast('已删除 1 个基线').waitFor()
     await manage.getByText('暂无基线，请先保存基线').waitFor()
     expect(await button(manage, '关闭').count()).toBe(0)
-    expect(await button(toolbar(), '📊 基线管理(0)').isDisabled()).toBe(true)
-    expect(await button(toolbar(), '👁️ 显示基线').isDisabled()).toBe(true)
+    expect(await more_button(page, '📊 基线管理(0)').isDisabled()).toBe(true)
+    expect(await more_button(page, '👁️ 显示基线').isDisabled()).toBe(true)
     expect(await ghosts().count()).toBe(0)
     await screenshot(page, 'baseline-manage-empty')
     await page.keyboard.press('Escape')
@@ -312,7 +314,10 @@ describe('data exchange', () => {
 
   it('backs up the project as two-space JSON named with the UTC date', async () => {
     const date = new Date().toISOString().slice(0, 10)
-    const { path, name } = await download(() => button(toolbar(), '💾 备份').click(), 'backup.json')
+    const { path, name } = await download(
+      async () => (await more_action(page, '💾 备份')).click(),
+      'backup.json',
+    )
     await toast('备份成功').waitFor()
     expect(name).toBe(`gantt_backup_${date}.json`)
     const text = await readFile(path, 'utf8')

@@ -12,6 +12,7 @@ import {
   api_token,
   createProject,
   login,
+  more_action,
   screenshot,
   start_env,
   type Env,
@@ -82,7 +83,7 @@ afterAll(async () => {
 
 describe('automatic scheduling', () => {
   it('moves the successors of a dragged task on working days and says how many moved', async () => {
-    await page.getByRole('button', { name: '📅 工作日历' }).click()
+    await (await more_action(page, '📅 工作日历')).click()
     const dialog = page.getByRole('dialog', { name: '📅 工作日历' })
     await dialog.getByText('周一至周五').click()
     await dialog.getByRole('button', { name: '保存' }).click()

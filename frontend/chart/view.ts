@@ -7,6 +7,7 @@
 import type { WorkingCalendar } from '@calendar/working_calendar'
 import { inject, type InjectionKey } from 'vue'
 import type { Task } from '@frame/api/types'
+import type { UrgencyClass } from '@tasks/urgency'
 import type { FoldedLinks } from './arrows'
 import type { Dates } from './drag'
 import type { GhostEntry } from './GanttRowBlock.vue'
@@ -53,6 +54,10 @@ export interface ChartView {
   link_violated?(predecessor_id: number, successor_id: number): boolean
   /** A task's total float in working days while the project schedules automatically. */
   total_float?(id: number): number | undefined
+  /** A task's urgency class, where the page has its own rule (a summary's: its leaves'). */
+  urgency_class?(task: Task): UrgencyClass
+  /** A summary's number of child tasks, for its hover card. */
+  child_count?(id: number): number
   /** The hover card's "前置" text of a task's predecessors. */
   predecessor_text(ids: readonly number[] | null | undefined): string
   /** The project's working calendar: its days off are shaded. */

@@ -56,4 +56,20 @@ describe('the task editor', () => {
     await nextTick()
     expect(document.querySelector('.form-manual')).not.toBeNull()
   })
+
+  it("shows a summary's rolled-up dates, duration and progress read-only, the rest editable", async () => {
+    await open_editor(
+      make_task(1, { is_summary: true, start_date: '2024-05-06', end_date: '2024-05-10' }),
+    )
+    expect(document.querySelector('.rolled-up')?.textContent).toBe('由子任务汇总')
+    expect(input('.form-duration').value).toBe('5')
+    expect(input('.form-duration').disabled).toBe(true)
+    expect(input('.form-milestone').disabled).toBe(true)
+    for (const stub of ['.form-start', '.form-end', '.form-progress']) {
+      expect(document.querySelector(stub)!.getAttribute('disabled')).toBe('true')
+    }
+    for (const field of ['.form-name', '.form-status', '.form-assignee']) {
+      expect(input(field).disabled).toBe(false)
+    }
+  })
 })

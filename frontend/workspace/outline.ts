@@ -62,3 +62,33 @@ export function shift_days(calendar: WorkingCalendar, from: string, to: string):
     ? working_days(calendar, first, last - 1)
     : -working_days(calendar, last, first - 1)
 }
+
+/** Where a dragged row lands beside the row it is dropped on. */
+export type DropSide = 'above' | 'below'
+
+/**
+ * The place of a row dropped above or below another row: beside that row,
+ * among its siblings. Null for a drop on itself or into its own subtree,
+ * and for a drop that leaves the row where it is.
+ */
+export function drop_place(
+  tasks: readonly TreeTask[],
+  id: number,
+  target: number,
+  side: DropSide,
+): OutlinePlace | null {
+  const children = children_index(tasks)
+  const parent_of = new Map<number, number | null>()
+  for (const [parent, list] of children) for (const t of list) parent_of.set(t.id, parent)
+  if (!parent_of.has(id) || !parent_of.has(target)) return null
+  for (let at: number | null = target; at !== null; at = parent_of.get(at) ?? null) {
+    if (at === id) return null
+  }
+  const parent = parent_of.get(target)!
+  // Places count among the siblings without the moved row.
+  const siblings = children.get(parent)!.filter((t) => t.id !== id)
+  const position = siblings.findIndex((t) => t.id === target) + (side === 'below' ? 1 : 0)
+  const now = children.get(parent_of.get(id)!)!.findIndex((t) => t.id === id)
+  if (parent_of.get(id) === parent && now === position) return null
+  return { parent_id: parent, position }
+}

@@ -87,6 +87,18 @@ describe('outline actions', () => {
     ])
   })
 
+  it('moves a dropped row beside its target, and sends nothing for a drop into its own subtree', async () => {
+    const { ws, seen, actions } = setup()
+    await actions.drop(1, 2, 'below') // a summary into its own subtree
+    await actions.drop(3, 3, 'above')
+    expect(seen).toEqual([])
+    await actions.drop(5, 3, 'above')
+    expect(seen.map((r) => [r.url, r.body])).toEqual([
+      ['/tasks/5/move', { parent_id: 1, position: 1 }],
+    ])
+    expect(ws.task_list.find((t) => t.id === 5)).toMatchObject({ parent_id: 1, position: 1 })
+  })
+
   it('moves a summary by working days in one request, and puts back a drop on the same day', async () => {
     const group = make_task(1, { is_summary: true, start_date: '2024-05-06' })
     const { client, seen } = fake_service({

@@ -1,5 +1,6 @@
 // Actions on the plan's tree: indent, outdent and steps among siblings of
-// the ticked rows (else the current row), a summary's subtree moved by
+// the ticked rows (else the current row), a row dropped beside another in
+// the list, a summary's subtree moved by
 // working days, and the delete of a summary with or without its children.
 // Each write's answer is taken in by the workspace, not reloaded.
 
@@ -11,7 +12,7 @@ import type { Task } from '@frame/api/types'
 import { gesture_client } from '@frame/api/gestures'
 import { ask_summary_delete } from './confirm'
 import { take_stale, version_of } from './stale'
-import { outline_move, type OutlineMove } from './outline'
+import { drop_place, outline_move, type DropSide, type OutlineMove } from './outline'
 import type { Workspace } from './state'
 
 /**
@@ -74,6 +75,22 @@ export function use_outline_actions(ws: Workspace) {
     }
   }
 
+  /**
+   * A row dragged in the list and dropped above or below another: moved
+   * beside it. A drop on itself, into its own subtree or where it already
+   * is sends nothing.
+   */
+  async function drop(id: number, target: number, side: DropSide): Promise<void> {
+    const place = drop_place(ws.task_list, id, target, side)
+    if (!place || moving) return
+    moving = true
+    try {
+      await send(task_requests.move(gesture_client(ws, 'reorder'), id, place))
+    } finally {
+      moving = false
+    }
+  }
+
   /** A summary bar dragged by whole days: its subtree moves in one change. */
   async function shift(task: Task, days: number): Promise<void> {
     // The bar was drawn where it was dropped: put it back.
@@ -103,7 +120,7 @@ export function use_outline_actions(ws: Workspace) {
     return true
   }
 
-  return { move_rows, shift, delete_summary }
+  return { move_rows, drop, shift, delete_summary }
 }
 
 export type OutlineActions = ReturnType<typeof use_outline_actions>

@@ -115,6 +115,7 @@ describe('workspace state', () => {
     ws.task_list[1]!.status = 'completed'
     ws.task_list[2]!.status = 'not_started'
     expect(ws.urgency_class(ws.task_list[0]!)).toBe('completed')
+    expect([1, 2, 3].map(ws.child_count)).toEqual([1, 0, 0])
     ws.urgency_filter = 'completed'
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
     ws.urgency_filter = ''

@@ -238,6 +238,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     const today = today_day()
     return summary_urgency(tree.value, (task) => classify_urgency(task, today))
   })
+  /** Each summary's number of child tasks. */
+  const child_counts = computed(() => {
+    const counts = new Map<number, number>()
+    for (const row of tree.value) {
+      const parent = row.task.parent_id
+      if (parent != null && row.level > 0) counts.set(parent, (counts.get(parent) ?? 0) + 1)
+    }
+    return counts
+  })
   const urgency_of = (task: Task): UrgencyClass | undefined => summary_classes.value.get(task.id)
   /** The leaf tasks: what the counters count. */
   const leaves = computed(() => {
@@ -468,6 +477,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     /** A task's urgency class: a summary's is the worst of its leaves'. */
     urgency_class: (task: Task): UrgencyClass =>
       summary_classes.value.get(task.id) ?? classify_urgency(task),
+    /** A summary's number of child tasks (0 for a leaf). */
+    child_count: (id: number): number => child_counts.value.get(id) ?? 0,
     /** The tree row of a shown task. */
     row_of: (id: number): TreeRow<Task> | undefined => row_of.value.get(id),
     toggle_summary,

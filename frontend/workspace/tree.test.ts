@@ -4,7 +4,7 @@ import type { UrgencyClass } from '@tasks/urgency'
 import { folded_links, summary_urgency, tree_rows, visible_rows, type TreeTask } from './tree'
 import { make_calendar, EVERY_DAY } from '@calendar/working_calendar'
 import { parse_day } from '@calendar/days'
-import { outline_move, shift_days, type OutlineMove } from './outline'
+import { drop_place, outline_move, shift_days, type DropSide, type OutlineMove } from './outline'
 
 // [id, parent_id, position]; listed in id order, as the service sends them.
 type Row = [number, number | null, number]
@@ -131,6 +131,26 @@ describe('outline_move', () => {
     ['up', 99, null], // not loaded
   ])('%s of %i', (move, id, expected) => {
     expect(outline_move(TWO_LEVELS, id, move)).toEqual(expected)
+  })
+})
+
+describe('drop_place', () => {
+  it.each<[number, DropSide, number, { parent_id: number | null; position: number } | null]>([
+    [6, 'above', 3, { parent_id: 1, position: 0 }],
+    [3, 'below', 6, { parent_id: 1, position: 1 }], // counted without the moved row
+    [2, 'above', 1, { parent_id: null, position: 0 }],
+    [5, 'below', 2, { parent_id: null, position: 2 }], // out of two levels, last
+    [2, 'above', 3, { parent_id: 1, position: 0 }], // into a summary
+    [4, 'below', 6, { parent_id: 1, position: 2 }],
+    [1, 'below', 2, { parent_id: null, position: 1 }], // a summary with its subtree
+    [6, 'above', 6, null], // onto itself
+    [3, 'below', 5, null], // into its own subtree
+    [1, 'above', 4, null], // deeper in its own subtree
+    [5, 'above', 4, null], // where it is already
+    [2, 'below', 1, null],
+    [99, 'above', 1, null], // not loaded
+  ])('%i dropped %s %i', (id, side, target, expected) => {
+    expect(drop_place(TWO_LEVELS, id, target, side)).toEqual(expected)
   })
 })
 

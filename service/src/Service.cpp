@@ -88,6 +88,7 @@ Service::Service(ServiceOptions options)
     register_calendar_routes(*router_);
     register_schedule_routes(*router_);
     register_outline_routes(*router_);
+    register_history_routes(*router_);
     register_exchange_routes(*router_);
 
     // Errors that never reached a handler (no route, body too large, bad request line).

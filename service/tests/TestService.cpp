@@ -67,12 +67,13 @@ Reply ApiClient::post_text(const std::string& path, const std::string& body,
     return to_reply(client_->Post(path.c_str(), headers(extra), body, "application/json"));
 }
 
-Reply ApiClient::put(const std::string& path, const nlohmann::json& body) {
-    return to_reply(client_->Put(path.c_str(), headers({}), body.dump(), "application/json"));
+Reply ApiClient::put(const std::string& path, const nlohmann::json& body,
+                     const httplib::Headers& extra) {
+    return to_reply(client_->Put(path.c_str(), headers(extra), body.dump(), "application/json"));
 }
 
-Reply ApiClient::del(const std::string& path) {
-    return to_reply(client_->Delete(path.c_str(), headers({})));
+Reply ApiClient::del(const std::string& path, const httplib::Headers& extra) {
+    return to_reply(client_->Delete(path.c_str(), headers(extra)));
 }
 
 Reply ApiClient::options(const std::string& path, const httplib::Headers& extra) {

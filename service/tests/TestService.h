@@ -48,8 +48,9 @@ public:
                const httplib::Headers& extra = {});
     Reply post_text(const std::string& path, const std::string& body,
                     const httplib::Headers& extra = {});
-    Reply put(const std::string& path, const nlohmann::json& body);
-    Reply del(const std::string& path);
+    Reply put(const std::string& path, const nlohmann::json& body,
+              const httplib::Headers& extra = {});
+    Reply del(const std::string& path, const httplib::Headers& extra = {});
     Reply options(const std::string& path, const httplib::Headers& headers);
 
     void set_token(std::string token) { token_ = std::move(token); }

@@ -124,6 +124,7 @@ TEST_F(ApiTest, TaskLifecycleKeepsCreationOrderAndEveryField) {
     expected["start_date"] = "2024-06-01";
     expected["end_date"] = "2024-06-05";
     expected["not_before"] = "2024-06-01";  // where the planner placed it
+    expected["version"] = task.at("version").get<int>() + 1;
     EXPECT_EQ(list_tasks(project)[1], expected);
 
     // The editor sends every field, id included.
@@ -179,7 +180,9 @@ TEST_F(ApiTest, DeletingAResourceClearsItsTasks) {
     const auto first = create_resource(project, "王五");
     const auto created = api_->post("/api/resources", {{"name", "赵六"}, {"project_id", project}});
     ASSERT_EQ(created.status, 201);
-    EXPECT_EQ(created.body, (json{{"id", created.body.at("id")}, {"name", "赵六"}, {"role", ""}}));
+    EXPECT_EQ(
+        created.body,
+        (json{{"id", created.body.at("id")}, {"name", "赵六"}, {"role", ""}, {"version", 1}}));
     create_task(project, {{"assignee_id", first}});
 
     const auto resources = api_->get("/api/resources" + q(project)).body;

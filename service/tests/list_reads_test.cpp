@@ -47,7 +47,8 @@ nlohmann::json library_json(const Task& task) {
             {"not_before", optional(task.not_before)},
             {"parent_id", optional(task.parent_id)},
             {"position", task.position},
-            {"is_summary", task.is_summary}};
+            {"is_summary", task.is_summary},
+            {"version", task.version}};
 }
 
 class ListReadsTest : public ::testing::Test {
@@ -125,9 +126,9 @@ TEST_F(ListReadsTest, TaskListTextIsUnchangedByteForByte) {
         "\x7f"
         R"( 表情😀 </script> é","start_date":"2024-03-01","end_date":"2024-02-28","progress":100,"status":"completed","notes":"引号\" 反斜杠\\ 换行\n 回车\r 制表\t 控制\u0001\u0008\u000c\u001f)"
         "\x7f"
-        R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[],"links":[],"manual":false,"not_before":null,"parent_id":null,"position":0,"is_summary":true)"
-        R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1],"links":[{"predecessor_id":1,"type":"FS","lag":0}],"manual":false,"not_before":null,"parent_id":null,"position":0,"is_summary":false)"
-        R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1],"links":[{"predecessor_id":3,"type":"SS","lag":-2},{"predecessor_id":1,"type":"FS","lag":0}],"manual":true,"not_before":"2024-03-04","parent_id":1,"position":0,"is_summary":false}])";
+        R"( 表情😀 </script> é","is_milestone":true,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[],"links":[],"manual":false,"not_before":null,"parent_id":null,"position":0,"is_summary":true,"version":1)"
+        R"(},{"id":3,"project_id":1,"name":"","start_date":"2024-03-02","end_date":"2024-03-05","progress":7,"status":"in_progress","notes":"","is_milestone":false,"assignee_id":1,"assignee_name":"成员 \"甲\"\\","color":"#10b981","dependencies":[1],"links":[{"predecessor_id":1,"type":"FS","lag":0}],"manual":false,"not_before":null,"parent_id":null,"position":0,"is_summary":false,"version":1)"
+        R"(},{"id":4,"project_id":1,"name":"C","start_date":"2024-03-06","end_date":"2024-03-06","progress":0,"status":"delayed","notes":null,"is_milestone":false,"assignee_id":null,"assignee_name":null,"color":null,"dependencies":[3,1],"links":[{"predecessor_id":3,"type":"SS","lag":-2},{"predecessor_id":1,"type":"FS","lag":0}],"manual":true,"not_before":"2024-03-04","parent_id":1,"position":0,"is_summary":false,"version":1}])";
     EXPECT_EQ(task_list_text(*connection_, project), expected);
     EXPECT_EQ(task_list_text(*connection_, add_project()), "[]");
     // A single record is written by the same writer.

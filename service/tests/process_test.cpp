@@ -228,6 +228,15 @@ TEST(Persistence, KillDashNineLosesNoAcknowledgedWrite) {
     std::set<std::int64_t> stored;
     for (const auto& task : tasks.body) stored.insert(task.at("id").get<std::int64_t>());
     for (const auto id : acknowledged) EXPECT_TRUE(stored.count(id)) << "lost task " << id;
+    // Each stored task came with its change set, and no change set outlived
+    // its change: the two are written in one transaction.
+    std::multiset<std::string> created, journaled;
+    for (const auto& task : tasks.body)
+        created.insert("新建 " + task.at("name").get<std::string>());
+    const auto history =
+        api.get("/api/projects/" + std::to_string(project) + "/history?limit=1000");
+    for (const auto& change : history.body.at("changes")) journaled.insert(change.at("label"));
+    EXPECT_EQ(journaled, created);
     EXPECT_EQ(api.get("/api/health").status, 200);
 }
 

@@ -9,6 +9,7 @@ import { big_project } from '@chart/bench/data'
 import { fake_service } from '../fixtures'
 import { create_workspace } from '../state'
 import Tasks from '../Tasks.vue'
+import type { Task } from '@frame/api/types'
 import { ALL_ROWS_UP_TO } from '../list_window'
 import type { TaskView } from '../grid_columns'
 import { painted, round } from './painted'
@@ -92,6 +93,51 @@ async function scroll(frames: number, step: number): Promise<number[]> {
   return times
 }
 
+/**
+ * The same tasks as a plan three levels deep: phases of ten groups of
+ * leaves, each summary placed before its children as a planner adds them.
+ */
+function three_levels(tasks: Task[]): Task[] {
+  const per_group = Math.max(1, Math.floor(tasks.length / 100) - 2)
+  const places = new Map<number | null, number>()
+  let next = 0
+  const place = (parent: number | null, summary: boolean): number => {
+    const task = tasks[next++]!
+    const position = places.get(parent) ?? 0
+    places.set(parent, position + 1)
+    Object.assign(task, { parent_id: parent, position, is_summary: summary, is_milestone: false })
+    return task.id
+  }
+  while (next < tasks.length) {
+    const phase = place(null, true)
+    for (let g = 0; g < 10 && next < tasks.length; g++) {
+      const group = place(phase, true)
+      for (let k = 0; k < per_group && next < tasks.length; k++) place(group, false)
+    }
+  }
+  return tasks
+}
+
+/** Opens a plan flat or three levels deep, unfolded, until its frame is drawn. */
+async function load_plan(tasks: number, deep: boolean): Promise<number> {
+  ws.collapse_all(false)
+  ws.task_list = []
+  await nextTick()
+  await painted()
+  const data = big_project(tasks, 0)
+  const plan = deep ? three_levels(data) : data
+  const t0 = performance.now()
+  ws.task_list = plan
+  return round((await painted()) - t0)
+}
+
+/** "全部折叠" (true) or "全部展开" (false) until the frame is drawn. */
+async function fold_all(folded: boolean): Promise<number> {
+  const t0 = performance.now()
+  ws.collapse_all(folded)
+  return round((await painted()) - t0)
+}
+
 declare global {
   interface Window {
     workspace_bench: typeof api
@@ -105,5 +151,7 @@ const api = {
   show_view,
   scroll,
   first_rows: () => first_frame_rows,
+  load_plan,
+  fold_all,
 }
 window.workspace_bench = api

@@ -7,10 +7,15 @@
 
 namespace gantt {
 
-void write_error(httplib::Response& response, int status, const std::string& detail) {
+void write_error(httplib::Response& response, int status, const std::string& detail,
+                 const std::string& current) {
     response.status = status;
-    response.set_content(nlohmann::json{{"detail", detail}}.dump(),
-                         "application/json; charset=utf-8");
+    std::string text = nlohmann::json{{"detail", detail}}.dump();
+    if (!current.empty()) {
+        text.pop_back();
+        text += ",\"current\":" + current + "}";
+    }
+    response.set_content(std::move(text), "application/json; charset=utf-8");
 }
 
 void Router::run(Access access, const Handler& handler, const httplib::Request& request,
@@ -25,7 +30,7 @@ void Router::run(Access access, const Handler& handler, const httplib::Request& 
         context.session = session ? &*session : nullptr;
         handler(context);
     } catch (const ApiError& error) {
-        write_error(response, error.status(), error.detail());
+        write_error(response, error.status(), error.detail(), error.current());
     } catch (const SQLite::Exception& error) {
         const int code = error.getErrorCode() & 0xff;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {

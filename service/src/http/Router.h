@@ -50,6 +50,7 @@ private:
 };
 
 // Writes {"detail": detail} with the status.
-void write_error(httplib::Response& response, int status, const std::string& detail);
+void write_error(httplib::Response& response, int status, const std::string& detail,
+                 const std::string& current = {});
 
 }  // namespace gantt

@@ -226,6 +226,8 @@ void append_task(Out& out, const TaskView& task) {
     append_integer(out, task.position);
     put(out, ",\"is_summary\":");
     out += task.is_summary ? "true" : "false";
+    put(out, ",\"version\":");
+    append_integer(out, task.version);
     out += '}';
 }
 
@@ -251,7 +253,9 @@ json to_wire(const Project& project) {
                 {"color", project.color},
                 {"task_count", project.task_count},
                 {"auto_schedule", project.auto_schedule},
-                {"created_at", project.created_at}};
+                {"created_at", project.created_at},
+                {"version", project.version},
+                {"revision", project.revision}};
 }
 
 json exceptions_to_wire(const std::vector<schedule::CalendarException>& exceptions) {
@@ -273,7 +277,10 @@ json calendar_to_wire(const ProjectCalendar& calendar) {
 }
 
 json to_wire(const Resource& resource) {
-    return json{{"id", resource.id}, {"name", resource.name}, {"role", resource.role}};
+    return json{{"id", resource.id},
+                {"name", resource.name},
+                {"role", resource.role},
+                {"version", resource.version}};
 }
 
 json to_wire(const User& user) {
@@ -339,6 +346,8 @@ std::string resources_to_wire_text(const std::vector<Resource>& resources) {
         append_library_string(out, resources[i].name);
         put(out, ",\"role\":");
         append_library_string(out, resources[i].role);
+        put(out, ",\"version\":");
+        append_integer(out, resources[i].version);
         out += '}';
     }
     out += ']';

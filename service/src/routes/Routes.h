@@ -16,5 +16,6 @@ void register_backup_routes(Router& router);
 void register_calendar_routes(Router& router);
 void register_schedule_routes(Router& router);
 void register_outline_routes(Router& router);
+void register_history_routes(Router& router);
 
 }  // namespace gantt

@@ -3,6 +3,7 @@
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
 #include "records/RecordRules.h"
+#include "routes/ChangeSet.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
 #include "routes/TaskListText.h"
@@ -33,8 +34,11 @@ void register_baseline_routes(Router& router) {
 
         Transaction tx(context.db());
         require_project(context.db(), baseline.project_id);
+        ChangeSet change(context, baseline.project_id, "保存基线");
+        change.name(baseline.name);
         baseline.snapshot_json = task_list_text(context.db(), baseline.project_id);
         baseline.id = BaselineStore(context.db()).create(baseline);
+        change.close();
         tx.commit();
         context.reply_json(
             {{"id", baseline.id}, {"name", baseline.name}, {"created_at", baseline.created_at}},
@@ -44,7 +48,13 @@ void register_baseline_routes(Router& router) {
     router.del(R"(/api/baselines/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {
         const auto id = context.path_id("基线");
         Transaction tx(context.db());
-        if (!BaselineStore(context.db()).remove(id)) throw ApiError::not_found("基线不存在");
+        BaselineStore baselines(context.db());
+        const auto owner = baselines.owner(id);
+        if (!owner) throw ApiError::not_found("基线不存在");
+        ChangeSet change(context, owner->first, "删除基线");
+        change.name(owner->second);
+        baselines.remove(id);
+        change.close();
         tx.commit();
         context.reply_no_content();
     });

@@ -2,6 +2,7 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "routes/ChangeSet.h"
 #include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
@@ -88,11 +89,13 @@ void register_calendar_routes(Router& router) {
                    const auto calendar = calendar_of(context.body());
                    Transaction tx(context.db());
                    require_project(context.db(), project_id);
+                   ChangeSet change(context, project_id, "修改日历");
                    Rescheduling rescheduling(context.db(), project_id);
                    rescheduling.keep_durations();
                    CalendarStore(context.db()).save(project_id, calendar);
                    rescheduling.run_all();
                    auto answer = rescheduling.answer(to_wire(project_id, calendar).dump());
+                   change.close();
                    tx.commit();
                    context.reply_json_text(std::move(answer));
                });

@@ -7,6 +7,7 @@
 #include "XlsxTaskWriter.h"
 #include "http/ApiError.h"
 #include "http/UploadFile.h"
+#include "routes/ChangeSet.h"
 #include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "storage/CalendarStore.h"
@@ -131,6 +132,7 @@ void register_exchange_routes(Router& router) {
             }
             Transaction tx(context.db());
             require_project(context.db(), project_id);
+            ChangeSet change(context, project_id, "导入");
             // A backup restored into an empty project brings back its calendar
             // and scheduling switch; a project with tasks keeps its own.
             if (bundle.scheduling && TaskStore(context.db()).span(project_id).count == 0) {
@@ -142,6 +144,8 @@ void register_exchange_routes(Router& router) {
             }
             const auto count = ExchangeStore(context.db()).import_bundle(project_id, bundle);
             Rescheduling(context.db(), project_id).run_all();
+            change.count(static_cast<int>(count));
+            change.close();
             tx.commit();
             context.reply_json({{"message", "成功导入 " + std::to_string(count) + " 个任务"}});
         }));

@@ -4,6 +4,7 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "routes/ChangeSet.h"
 #include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
@@ -43,7 +44,10 @@ void register_outline_routes(Router& router) {
 
         Transaction tx(context.db());
         const Task task = load_task(context.db(), id);
+        check_version(context, task.version, "任务「" + task.name + "」", to_wire_text(task));
         if (parent) require_parent(context.db(), task.project_id, *parent, id);
+        ChangeSet change(context, task.project_id, "移动", ChangeSet::Verb::Gesture);
+        change.name(task.name);
         OutlineStore outline(context.db());
         Rescheduling rescheduling(context.db(), task.project_id);
         // Out of the way first, so that neither shift moves it.
@@ -57,6 +61,7 @@ void register_outline_routes(Router& router) {
         outline.place(id, parent, position);
         rescheduling.run(std::array{id});
         auto answer = task_answer(context.db(), rescheduling, id);
+        change.close();
         tx.commit();
         context.reply_json_text(std::move(answer));
     });
@@ -71,6 +76,9 @@ void register_outline_routes(Router& router) {
         }
         Transaction tx(context.db());
         const Task task = load_task(context.db(), id);
+        check_version(context, task.version, "任务「" + task.name + "」", to_wire_text(task));
+        ChangeSet change(context, task.project_id, "拖动", ChangeSet::Verb::Gesture);
+        change.name(task.name);
         const auto calendar = CalendarStore(context.db()).working_calendar(task.project_id);
         TaskStore tasks(context.db());
         std::vector<std::int64_t> leaves;
@@ -92,6 +100,7 @@ void register_outline_routes(Router& router) {
         rescheduling.touched(leaves);
         rescheduling.run(leaves);
         auto answer = task_answer(context.db(), rescheduling, id);
+        change.close();
         tx.commit();
         context.reply_json_text(std::move(answer));
     });

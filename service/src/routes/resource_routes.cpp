@@ -1,6 +1,7 @@
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
 #include "records/RecordRules.h"
+#include "routes/ChangeSet.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
 #include "storage/ResourceStore.h"
@@ -28,7 +29,10 @@ void register_resource_routes(Router& router) {
 
         Transaction tx(context.db());
         require_project(context.db(), resource.project_id);
+        ChangeSet change(context, resource.project_id, "添加负责人");
+        change.name(resource.name);
         const Resource stored = ResourceStore(context.db()).create(resource);
+        change.close();
         tx.commit();
         context.reply_json(to_wire(stored), 201);
     });
@@ -37,7 +41,15 @@ void register_resource_routes(Router& router) {
     router.del(R"(/api/resources/(\d+))", Router::Access::LoggedIn, [](RequestContext& context) {
         const auto id = context.path_id("负责人");
         Transaction tx(context.db());
-        if (!ResourceStore(context.db()).remove(id)) throw ApiError::not_found("负责人不存在");
+        ResourceStore resources(context.db());
+        const auto resource = resources.find(id);
+        if (!resource) throw ApiError::not_found("负责人不存在");
+        check_version(context, resource->version, "负责人「" + resource->name + "」",
+                      to_wire(*resource).dump());
+        ChangeSet change(context, resource->project_id, "删除负责人");
+        change.name(resource->name);
+        resources.remove(id);
+        change.close();
         tx.commit();
         context.reply_no_content();
     });

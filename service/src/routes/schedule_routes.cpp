@@ -1,4 +1,5 @@
 #include "http/ApiError.h"
+#include "routes/ChangeSet.h"
 #include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
@@ -58,12 +59,14 @@ void register_schedule_routes(Router& router) {
                    const bool on = body.boolean("auto_schedule", "自动排程");
                    Transaction tx(context.db());
                    require_project(context.db(), project_id);
+                   ChangeSet change(context, project_id, on ? "开启自动排程" : "关闭自动排程");
                    ProjectStore(context.db()).set_auto_schedule(project_id, on);
                    Rescheduling rescheduling(context.db(), project_id);
                    rescheduling.run_all();
                    json head{{"project_id", project_id}, {"auto_schedule", on}};
                    if (!on) head["rescheduled"] = json::array();
                    auto answer = rescheduling.answer(head.dump());
+                   change.close();
                    tx.commit();
                    context.reply_json_text(std::move(answer));
                });

@@ -4,6 +4,7 @@
 
 #include "http/ApiError.h"
 #include "http/WireFormat.h"
+#include "routes/ChangeSet.h"
 #include "routes/Rescheduling.h"
 #include "routes/RouteChecks.h"
 #include "routes/Routes.h"
@@ -85,6 +86,8 @@ void register_task_routes(Router& router) {
         Transaction tx(context.db());
         require_project(context.db(), project_id);
         check_task_references(context.db(), task);
+        ChangeSet change(context, project_id, "新建", ChangeSet::Verb::Gesture);
+        change.name(task.name);
         Rescheduling rescheduling(context.db(), project_id);
         Task placed = task;
         rescheduling.touched(make_room(context.db(), body, placed));
@@ -92,6 +95,7 @@ void register_task_routes(Router& router) {
         rescheduling.run(std::array{id});
         const Task stored = load_task(context.db(), id);
         auto answer = rescheduling.answer(to_wire_text(stored), id);
+        change.close();
         tx.commit();
         context.reply_json_text(std::move(answer), 201);
     });
@@ -105,9 +109,14 @@ void register_task_routes(Router& router) {
 
         Transaction tx(context.db());
         Task task = load_task(context.db(), id);
+        check_version(context, task.version, "任务「" + task.name + "」", to_wire_text(task),
+                      body.has("version") && !body.is_null("version")
+                          ? std::optional(body.integer("version", "版本号"))
+                          : std::nullopt);
         if (body.has("project_id") && body.integer("project_id", "项目编号") != task.project_id) {
             throw ApiError::bad_request("不能把任务移到其他项目");
         }
+        ChangeSet change(context, task.project_id, "编辑", ChangeSet::Verb::Gesture);
         const Task before = task;
         apply_task_fields(body, task, calendar_of(context.db(), task.project_id));
         if (task.is_summary) keep_rolled_up(before, task);
@@ -117,6 +126,8 @@ void register_task_routes(Router& router) {
         rescheduling.run(std::array{id});
         const Task stored = load_task(context.db(), id);
         auto answer = rescheduling.answer(to_wire_text(stored), id);
+        change.name(stored.name);
+        change.close();
         tx.commit();
         context.reply_json_text(std::move(answer));
     });
@@ -133,6 +144,9 @@ void register_task_routes(Router& router) {
         TaskStore tasks(context.db());
         const auto task = tasks.find(id);
         if (!task) throw ApiError::not_found("任务不存在");
+        check_version(context, task->version, "任务「" + task->name + "」", to_wire_text(*task));
+        ChangeSet change(context, task->project_id, "删除", ChangeSet::Verb::Gesture);
+        change.name(task->name);
         Rescheduling rescheduling(context.db(), task->project_id);
         OutlineStore outline(context.db());
         std::vector<std::int64_t> removed{id};
@@ -166,6 +180,7 @@ void register_task_routes(Router& router) {
             if (!flat) rescheduling.touched(closed);
         }
         rescheduling.run(successors);
+        change.close();
         if (!rescheduling.has_answer()) {
             tx.commit();
             context.reply_no_content();

@@ -37,4 +37,11 @@ bool BaselineStore::remove(std::int64_t id) {
     return statement.run() > 0;
 }
 
+std::optional<std::pair<std::int64_t, std::string>> BaselineStore::owner(std::int64_t id) {
+    auto query = db_.statement("SELECT project_id, name FROM baselines WHERE id = ?");
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    return std::pair{query.integer(0), query.string(1)};
+}
+
 }  // namespace gantt

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/Baseline.h"
@@ -17,6 +20,8 @@ public:
     // Stores `baseline` (its id is ignored) and answers its id.
     std::int64_t create(const Baseline& baseline);
     bool remove(std::int64_t id);
+    // The project and name of a baseline, when it exists.
+    std::optional<std::pair<std::int64_t, std::string>> owner(std::int64_t id);
 
 private:
     Connection& db_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "storage/JournalTables.h"
 #include "storage/Transaction.h"
 
 namespace gantt {
@@ -113,6 +114,58 @@ UPDATE tasks SET position = ordered.place
 CREATE INDEX tasks_parent ON tasks(project_id, parent_id, position);
 CREATE INDEX tasks_children ON tasks(parent_id) WHERE parent_id IS NOT NULL;
 )sql",
+    // The change journal: a version on every row a planner changes, the
+    // project's revision, and each change set with the states of the rows it
+    // touched before and after. The cursor names the change set being
+    // written; the triggers (derived from the journaled tables, installed on
+    // every start) record into it.
+    R"sql(
+ALTER TABLE projects ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE projects ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tasks ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE resources ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE task_dependencies ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE project_calendars ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE calendar_exceptions ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE baselines ADD COLUMN version INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE change_sets (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    project_id  INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    revision    INTEGER NOT NULL DEFAULT 0,
+    kind        TEXT NOT NULL CHECK (kind IN ('change', 'undo', 'redo')),
+    verb        TEXT NOT NULL,
+    subject     TEXT,
+    subjects    INTEGER NOT NULL DEFAULT 0,
+    label       TEXT NOT NULL DEFAULT '',
+    user_id     INTEGER,
+    username    TEXT NOT NULL,
+    created_at  TEXT NOT NULL,
+    gesture     TEXT,
+    stack       TEXT CHECK (stack IN ('undo', 'redo')),
+    stack_order INTEGER,
+    tasks       INTEGER NOT NULL DEFAULT 0,
+    resources   INTEGER NOT NULL DEFAULT 0,
+    links       INTEGER NOT NULL DEFAULT 0,
+    other       INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX change_sets_project ON change_sets(project_id, revision);
+CREATE INDEX change_sets_stack ON change_sets(project_id, stack, stack_order)
+    WHERE stack IS NOT NULL;
+CREATE TABLE change_rows (
+    seq           INTEGER PRIMARY KEY,
+    change_set_id INTEGER NOT NULL REFERENCES change_sets(id) ON DELETE CASCADE,
+    table_name    TEXT NOT NULL,
+    row_key       TEXT NOT NULL,
+    before        TEXT,
+    after         TEXT
+);
+CREATE INDEX change_rows_set ON change_rows(change_set_id, seq);
+CREATE TABLE journal_cursor (
+    id            INTEGER PRIMARY KEY CHECK (id = 1),
+    change_set_id INTEGER
+);
+INSERT INTO journal_cursor (id, change_set_id) VALUES (1, NULL);
+)sql",
 };
 
 int read_version(SQLite::Database& db) {
@@ -137,6 +190,9 @@ void migrate(Connection& db) {
         db.exec("PRAGMA user_version = " + std::to_string(version + 1));
         tx.commit();
     }
+    Transaction tx(db);
+    db.exec(journal_triggers_sql());
+    tx.commit();
 }
 
 }  // namespace gantt

@@ -6,7 +6,8 @@ namespace {
 
 constexpr const char* kSelect =
     "SELECT p.id, p.name, p.description, p.color, p.created_at,"
-    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id), p.auto_schedule"
+    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id), p.auto_schedule, p.version,"
+    " p.revision"
     " FROM projects p";
 
 Project read_project(const Statement& row) {
@@ -18,6 +19,8 @@ Project read_project(const Statement& row) {
     project.created_at = row.string(4);
     project.task_count = row.integer(5);
     project.auto_schedule = row.integer(6) != 0;
+    project.version = row.integer(7);
+    project.revision = row.integer(8);
     return project;
 }
 

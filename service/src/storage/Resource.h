@@ -11,6 +11,7 @@ struct Resource {
     std::int64_t project_id = 0;
     std::string name;
     std::string role;
+    std::int64_t version = 1;
 };
 
 }  // namespace gantt

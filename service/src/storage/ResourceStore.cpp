@@ -10,6 +10,7 @@ Resource read_resource(const Statement& row) {
     resource.project_id = row.integer(1);
     resource.name = row.string(2);
     resource.role = row.string(3);
+    resource.version = row.integer(4);
     return resource;
 }
 
@@ -17,7 +18,8 @@ Resource read_resource(const Statement& row) {
 
 std::vector<Resource> ResourceStore::list(std::int64_t project_id) {
     auto query = db_.statement(
-        "SELECT id, project_id, name, role FROM resources WHERE project_id = ? ORDER BY id");
+        "SELECT id, project_id, name, role, version FROM resources WHERE project_id = ?"
+        " ORDER BY id");
     query.bind(1, project_id);
     std::vector<Resource> resources;
     while (query.step()) resources.push_back(read_resource(query));
@@ -25,7 +27,8 @@ std::vector<Resource> ResourceStore::list(std::int64_t project_id) {
 }
 
 std::optional<Resource> ResourceStore::find(std::int64_t id) {
-    auto query = db_.statement("SELECT id, project_id, name, role FROM resources WHERE id = ?");
+    auto query =
+        db_.statement("SELECT id, project_id, name, role, version FROM resources WHERE id = ?");
     query.bind(1, id);
     if (!query.step()) return std::nullopt;
     return read_resource(query);

@@ -36,6 +36,7 @@ struct Task {
     std::optional<std::int64_t> parent_id;  // none: top level
     int position = 0;                       // among its siblings, from 0
     bool is_summary = false;                // has children; filled in when tasks are read
+    std::int64_t version = 1;               // raised on every change of the row
 };
 
 using schedule::link_kind;
@@ -62,6 +63,7 @@ struct TaskView {
     std::optional<std::int64_t> parent_id;
     int position = 0;
     bool is_summary = false;
+    std::int64_t version = 1;
 };
 
 // A stored task seen in place, for code that handles both alike.
@@ -70,7 +72,7 @@ inline TaskView view_of(const Task& task) {
             task.end_date,     task.progress,    task.status,        task.notes,
             task.is_milestone, task.assignee_id, task.assignee_name, task.color,
             task.dependencies, task.link_kinds,  task.manual,        task.not_before,
-            task.parent_id,    task.position,    task.is_summary};
+            task.parent_id,    task.position,    task.is_summary,    task.version};
 }
 
 }  // namespace gantt

@@ -14,8 +14,8 @@ namespace {
 // over a long list is time saved.
 constexpr std::string_view kSelectTasks =
     "SELECT id, name, start_date, end_date, progress, status, notes, is_milestone, assignee_id,"
-    " color, manual, not_before, parent_id, position, project_id FROM tasks";
-constexpr int kProjectColumn = 14;
+    " color, manual, not_before, parent_id, position, version, project_id FROM tasks";
+constexpr int kProjectColumn = 15;
 
 std::string select_tasks(std::string_view where) {
     return std::string(kSelectTasks) + " " + std::string(where);
@@ -38,6 +38,7 @@ void read_row(const Statement& row, TaskView& task) {
     task.not_before = row.optional_text(11);
     task.parent_id = row.optional_integer(12);
     task.position = static_cast<int>(row.integer(13));
+    task.version = row.integer(14);
 }
 
 Task record_of(const TaskView& view) {
@@ -61,6 +62,7 @@ Task record_of(const TaskView& view) {
     task.parent_id = view.parent_id;
     task.position = view.position;
     task.is_summary = view.is_summary;
+    task.version = view.version;
     return task;
 }
 

@@ -1,0 +1,422 @@
+#include "storage/Journal.h"
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "http/ApiError.h"
+#include "storage/JournalTables.h"
+#include "util/Time.h"
+
+namespace gantt {
+
+namespace {
+
+// Change sets of one gesture older than this start a new one: a token
+// reused much later is another gesture.
+constexpr auto kGestureWindow = std::chrono::minutes(10);
+
+std::string now_text() {
+    return iso8601_utc(std::chrono::system_clock::now());
+}
+
+// One row as the change set found it first and left it last.
+struct RowChange {
+    const JournalTable* table = nullptr;
+    std::string key;
+    std::optional<std::string> before;  // first state; none: the change made it
+    std::optional<std::string> after;   // last state; none: the change deleted it
+};
+
+std::string select_state_sql(const JournalTable& table) {
+    std::string where;
+    for (std::size_t i = 0; i < table.keys.size(); ++i) {
+        if (!where.empty()) where += " AND ";
+        where += std::string(table.keys[i]) + " = ?" + std::to_string(i + 1);
+    }
+    return "SELECT " + row_state_sql(table, std::string(table.name)) + " FROM " +
+           std::string(table.name) + " WHERE " + where;
+}
+
+void bind_value(Statement& statement, int index, const nlohmann::json& value) {
+    if (value.is_null()) {
+        statement.bind_null(index);
+    } else if (value.is_number_integer()) {
+        statement.bind(index, value.get<std::int64_t>());
+    } else if (value.is_string()) {
+        statement.bind(index, value.get_ref<const std::string&>());
+    } else {
+        statement.bind(index, value.dump());
+    }
+}
+
+void bind_keys(Statement& statement, const JournalTable& table, const nlohmann::json& state,
+               int first) {
+    for (std::size_t i = 0; i < table.keys.size(); ++i) {
+        bind_value(statement, first + static_cast<int>(i), state.at(std::string(table.keys[i])));
+    }
+}
+
+std::optional<std::string> current_state(Connection& db, const JournalTable& table,
+                                         const nlohmann::json& state) {
+    auto query = db.statement(select_state_sql(table));
+    bind_keys(query, table, state, 1);
+    if (!query.step()) return std::nullopt;
+    return query.string(0);
+}
+
+void delete_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
+    std::string where;
+    for (std::size_t i = 0; i < table.keys.size(); ++i) {
+        if (!where.empty()) where += " AND ";
+        where += std::string(table.keys[i]) + " = ?" + std::to_string(i + 1);
+    }
+    auto statement = db.statement("DELETE FROM " + std::string(table.name) + " WHERE " + where);
+    bind_keys(statement, table, state, 1);
+    statement.run();
+}
+
+// The stored fields back to `state`; the trigger raises the version.
+void update_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
+    std::string sets;
+    int index = 1;
+    for (const auto column : table.columns) {
+        if (!sets.empty()) sets += ", ";
+        sets += std::string(column) + " = ?" + std::to_string(index++);
+    }
+    std::string where;
+    for (const auto key : table.keys) {
+        if (!where.empty()) where += " AND ";
+        where += std::string(key) + " = ?" + std::to_string(index++);
+    }
+    auto statement =
+        db.statement("UPDATE " + std::string(table.name) + " SET " + sets + " WHERE " + where);
+    index = 1;
+    for (const auto column : table.columns)
+        bind_value(statement, index++, state.at(std::string(column)));
+    bind_keys(statement, table, state, index);
+    statement.run();
+}
+
+// Back with its keys (so links and assignments find it again) and a version
+// past the one it had, so a client still holding that one is told.
+void insert_row(Connection& db, const JournalTable& table, const nlohmann::json& state) {
+    std::string names;
+    std::string places;
+    int index = 1;
+    auto add = [&](std::string_view column) {
+        if (!names.empty()) {
+            names += ", ";
+            places += ", ";
+        }
+        names += std::string(column);
+        places += "?" + std::to_string(index++);
+    };
+    for (const auto key : table.keys) add(key);
+    for (const auto column : table.columns) add(column);
+    add("version");
+    auto statement = db.statement("INSERT INTO " + std::string(table.name) + " (" + names +
+                                  ") VALUES (" + places + ")");
+    index = 1;
+    for (const auto key : table.keys) bind_value(statement, index++, state.at(std::string(key)));
+    for (const auto column : table.columns)
+        bind_value(statement, index++, state.at(std::string(column)));
+    statement.bind(index, state.at("version").get<std::int64_t>() + 1);
+    statement.run();
+}
+
+// Whether a row's state is still `expected` in every stored field; the
+// version may have moved on (a change undone in between left it as it was).
+bool same_fields(const std::optional<std::string>& current,
+                 const std::optional<std::string>& expected) {
+    if (!current || !expected) return current.has_value() == expected.has_value();
+    if (*current == *expected) return true;
+    auto a = nlohmann::json::parse(*current);
+    auto b = nlohmann::json::parse(*expected);
+    a.erase("version");
+    b.erase("version");
+    return a == b;
+}
+
+std::string task_name(Connection& db, std::int64_t id) {
+    auto query = db.statement("SELECT name FROM tasks WHERE id = ?");
+    query.bind(1, id);
+    if (query.step()) return query.string(0);
+    return "#" + std::to_string(id);
+}
+
+// How a refusal names the row: 任务「需求调研」, 负责人「张三」, 工作日历 ...
+std::string row_title(Connection& db, const RowChange& row) {
+    const auto state = nlohmann::json::parse(row.after ? *row.after : *row.before);
+    const std::string_view table = row.table->name;
+    auto quoted = [&](std::string_view kind, const nlohmann::json& name) {
+        return std::string(kind) + "「" + (name.is_string() ? name.get<std::string>() : "") + "」";
+    };
+    if (table == "tasks") return quoted("任务", state.at("name"));
+    if (table == "resources") return quoted("负责人", state.at("name"));
+    if (table == "baselines") return quoted("基线", state.at("name"));
+    if (table == "task_dependencies") {
+        return "任务「" + task_name(db, state.at("task_id").get<std::int64_t>()) + "」的前置任务";
+    }
+    if (table == "projects") return "项目设置";
+    return "工作日历";
+}
+
+}  // namespace
+
+std::string change_label(std::string_view verb, const std::optional<std::string>& subject,
+                         int subjects) {
+    std::string label(verb);
+    if (subjects == 1 && subject) return label + " " + *subject;
+    if (subjects >= 1) return label + " " + std::to_string(subjects) + " 个任务";
+    return label;
+}
+
+std::int64_t Journal::open(const ChangeStart& start) {
+    std::optional<std::int64_t> joined;
+    if (!start.gesture.empty() && start.kind == "change") {
+        auto latest = db_.statement(
+            "SELECT id, gesture, user_id, created_at FROM change_sets WHERE project_id = ?"
+            " ORDER BY id DESC LIMIT 1");
+        latest.bind(1, start.project_id);
+        const auto window_start = iso8601_utc(std::chrono::system_clock::now() - kGestureWindow);
+        if (latest.step() &&
+            latest.optional_text(1) == std::optional<std::string_view>(start.gesture) &&
+            latest.integer(2) == start.user_id && latest.text(3) >= window_start) {
+            joined = latest.integer(0);
+        }
+    }
+    std::int64_t id = 0;
+    if (joined) {
+        id = *joined;
+    } else {
+        auto insert = db_.statement(
+            "INSERT INTO change_sets (project_id, kind, verb, label, user_id, username, created_at,"
+            " gesture) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        insert.bind(1, start.project_id);
+        insert.bind(2, start.kind);
+        insert.bind(3, start.verb);
+        insert.bind(4, start.label);
+        insert.bind(5, start.user_id);
+        insert.bind(6, start.username);
+        insert.bind(7, now_text());
+        if (start.gesture.empty()) {
+            insert.bind_null(8);
+        } else {
+            insert.bind(8, start.gesture);
+        }
+        insert.step();
+        id = insert.integer(0);
+    }
+    auto cursor = db_.statement("UPDATE journal_cursor SET change_set_id = ?");
+    cursor.bind(1, id);
+    cursor.run();
+    return id;
+}
+
+void Journal::name(std::int64_t change_set, std::optional<std::string_view> subject, int subjects) {
+    auto update = db_.statement(
+        "UPDATE change_sets SET subjects = subjects + ?1, subject = COALESCE(subject, ?2)"
+        " WHERE id = ?3");
+    update.bind(1, static_cast<std::int64_t>(subjects));
+    if (subject) {
+        update.bind(2, *subject);
+    } else {
+        update.bind_null(2);
+    }
+    update.bind(3, change_set);
+    update.run();
+}
+
+void Journal::close(std::int64_t change_set) {
+    db_.statement("UPDATE journal_cursor SET change_set_id = NULL").run();
+
+    int counts[4] = {0, 0, 0, 0};
+    {
+        auto rows = db_.statement(
+            "SELECT table_name, COUNT(DISTINCT row_key) FROM change_rows WHERE change_set_id = ?"
+            " GROUP BY table_name");
+        rows.bind(1, change_set);
+        while (rows.step()) {
+            const auto* table = journal_table(rows.text(0));
+            const std::string_view as = table ? table->counted_as : "other";
+            const int n = static_cast<int>(rows.integer(1));
+            counts[as == "tasks" ? 0 : as == "resources" ? 1 : as == "links" ? 2 : 3] += n;
+        }
+    }
+    std::int64_t project_id = 0;
+    std::string kind;
+    std::string label;
+    {
+        auto set = db_.statement(
+            "SELECT project_id, kind, verb, subject, subjects, label FROM change_sets WHERE id = "
+            "?");
+        set.bind(1, change_set);
+        set.step();
+        project_id = set.integer(0);
+        kind = set.string(1);
+        label = set.string(5);
+        if (kind == "change") {
+            std::optional<std::string> subject;
+            if (auto text = set.optional_text(3)) subject.emplace(*text);
+            label = change_label(set.text(2), subject, static_cast<int>(set.integer(4)));
+        }
+    }
+    if (kind == "change" && counts[0] + counts[1] + counts[2] + counts[3] == 0) {
+        auto drop = db_.statement("DELETE FROM change_sets WHERE id = ?");
+        drop.bind(1, change_set);
+        drop.run();
+        return;
+    }
+    auto next = db_.statement(
+        "UPDATE projects SET revision = revision + 1 WHERE id = ? RETURNING revision");
+    next.bind(1, project_id);
+    next.step();
+    const std::int64_t revision = next.integer(0);
+    next.reset();
+
+    if (kind == "change") {
+        auto clear = db_.statement(
+            "UPDATE change_sets SET stack = NULL WHERE project_id = ? AND stack = 'redo'");
+        clear.bind(1, project_id);
+        clear.run();
+    }
+    auto update = db_.statement(
+        "UPDATE change_sets SET revision = ?1, label = ?2, tasks = ?3, resources = ?4, links = ?5,"
+        " other = ?6, stack = ?7, stack_order = ?1 WHERE id = ?8");
+    update.bind(1, revision);
+    update.bind(2, label);
+    for (int i = 0; i < 4; ++i) update.bind(3 + i, static_cast<std::int64_t>(counts[i]));
+    update.bind(7, kind == "undo" ? "redo" : "undo");
+    update.bind(8, change_set);
+    update.run();
+
+    if (revision % 100 == 0) prune(project_id, 1000, 90);
+}
+
+std::int64_t Journal::revision(std::int64_t project_id) {
+    auto query = db_.statement("SELECT revision FROM projects WHERE id = ?");
+    query.bind(1, project_id);
+    return query.step() ? query.integer(0) : 0;
+}
+
+std::optional<StackTop> Journal::top(std::int64_t project_id, std::string_view stack) {
+    auto query = db_.statement(
+        "SELECT id, label FROM change_sets WHERE project_id = ? AND stack = ?"
+        " ORDER BY stack_order DESC LIMIT 1");
+    query.bind(1, project_id);
+    query.bind(2, stack);
+    if (!query.step()) return std::nullopt;
+    return StackTop{query.integer(0), query.string(1)};
+}
+
+std::vector<ChangeSummary> Journal::history(std::int64_t project_id, std::int64_t since,
+                                            int limit) {
+    auto query = db_.statement(
+        "SELECT id, revision, label, kind, username, created_at, tasks, resources, links, other"
+        " FROM change_sets WHERE project_id = ? AND revision > ? ORDER BY revision DESC LIMIT ?");
+    query.bind(1, project_id);
+    query.bind(2, since);
+    query.bind(3, static_cast<std::int64_t>(limit));
+    std::vector<ChangeSummary> changes;
+    while (query.step()) {
+        ChangeSummary change;
+        change.id = query.integer(0);
+        change.revision = query.integer(1);
+        change.label = query.string(2);
+        change.kind = query.string(3);
+        change.username = query.string(4);
+        change.created_at = query.string(5);
+        change.tasks = static_cast<int>(query.integer(6));
+        change.resources = static_cast<int>(query.integer(7));
+        change.links = static_cast<int>(query.integer(8));
+        change.other = static_cast<int>(query.integer(9));
+        changes.push_back(std::move(change));
+    }
+    return changes;
+}
+
+void Journal::revert(std::int64_t change_set, std::string_view action) {
+    std::string label;
+    {
+        auto set = db_.statement("SELECT label FROM change_sets WHERE id = ?");
+        set.bind(1, change_set);
+        set.step();
+        label = set.string(0);
+    }
+    // Each row once: the state it had before the change set first touched
+    // it, and the one it left.
+    std::vector<RowChange> rows;
+    {
+        std::map<std::pair<std::string_view, std::string>, std::size_t> found;
+        auto query = db_.statement(
+            "SELECT table_name, row_key, before, after FROM change_rows WHERE change_set_id = ?"
+            " ORDER BY seq");
+        query.bind(1, change_set);
+        while (query.step()) {
+            const auto* table = journal_table(query.text(0));
+            if (!table) continue;
+            std::optional<std::string> before, after;
+            if (auto text = query.optional_text(2)) before.emplace(*text);
+            if (auto text = query.optional_text(3)) after.emplace(*text);
+            auto [place, added] = found.try_emplace({table->name, query.string(1)}, rows.size());
+            if (added) {
+                rows.push_back({table, query.string(1), std::move(before), std::move(after)});
+            } else {
+                rows[place->second].after = std::move(after);
+            }
+        }
+    }
+    // Every row must still be as the change set left it.
+    for (const auto& row : rows) {
+        const auto state = nlohmann::json::parse(row.after ? *row.after : *row.before);
+        if (!same_fields(current_state(db_, *row.table, state), row.after)) {
+            throw ApiError::conflict("无法" + std::string(action) + "「" + label + "」：" +
+                                     row_title(db_, row) + "之后已被修改");
+        }
+    }
+    // Links and children may come back before the rows they name: the keys
+    // are checked when the transaction ends.
+    db_.statement("PRAGMA defer_foreign_keys = ON").run();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->before == row->after) continue;
+        if (!row->before) {
+            const auto state = nlohmann::json::parse(*row->after);
+            delete_row(db_, *row->table, state);
+            continue;
+        }
+        const auto state = nlohmann::json::parse(*row->before);
+        // A cascade of an earlier delete may have taken it already.
+        if (current_state(db_, *row->table, state)) {
+            update_row(db_, *row->table, state);
+        } else {
+            insert_row(db_, *row->table, state);
+        }
+    }
+}
+
+void Journal::restack(std::int64_t change_set, std::optional<std::string_view> onto) {
+    auto update = db_.statement("UPDATE change_sets SET stack = ? WHERE id = ?");
+    if (onto) {
+        update.bind(1, *onto);
+    } else {
+        update.bind_null(1);
+    }
+    update.bind(2, change_set);
+    update.run();
+}
+
+void Journal::prune(std::int64_t project_id, int keep, int max_age_days) {
+    const auto cutoff =
+        iso8601_utc(std::chrono::system_clock::now() - std::chrono::days(max_age_days));
+    auto drop = db_.statement(
+        "DELETE FROM change_sets WHERE project_id = ?1 AND created_at < ?2 AND revision <="
+        " (SELECT revision FROM projects WHERE id = ?1) - ?3");
+    drop.bind(1, project_id);
+    drop.bind(2, cutoff);
+    drop.bind(3, static_cast<std::int64_t>(keep));
+    drop.run();
+}
+
+}  // namespace gantt

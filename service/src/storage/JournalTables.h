@@ -1,0 +1,35 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gantt {
+
+// A table whose rows the change journal records: its key columns (which find
+// a row again) and every other column a row's state is made of. `version` is
+// raised by the journal's triggers on every change of a row.
+struct JournalTable {
+    std::string_view name;
+    std::vector<std::string_view> keys;
+    std::vector<std::string_view> columns;  // without the keys and `version`
+    // What the history counts a row of this table as: tasks, resources, links, other.
+    std::string_view counted_as;
+};
+
+std::span<const JournalTable> journal_tables();
+const JournalTable* journal_table(std::string_view name);
+
+// `json_object(...)` of the row `alias` names (NEW, OLD or a table alias):
+// every key, column and its version. The same text everywhere, so two states
+// of a row compare as text.
+std::string row_state_sql(const JournalTable& table, std::string_view alias);
+// The row's key as one text ("12" or "12:7").
+std::string row_key_sql(const JournalTable& table, std::string_view alias);
+
+// Drops and creates the triggers that version and journal every row change:
+// derived from the table list, so they follow it whatever the schema step.
+std::string journal_triggers_sql();
+
+}  // namespace gantt

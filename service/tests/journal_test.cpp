@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <set>
+
+#include "TestService.h"
+#include "storage/Database.h"
+#include "storage/JournalTables.h"
+#include "storage/Transaction.h"
+
+namespace gantt::test {
+namespace {
+
+using nlohmann::json;
+
+// Everything of a project a planner sees, without the versions (which only
+// ever go up).
+json without_versions(json value) {
+    if (value.is_object()) {
+        value.erase("version");
+        value.erase("revision");
+        for (auto& [key, item] : value.items()) item = without_versions(item);
+    } else if (value.is_array()) {
+        for (auto& item : value) item = without_versions(item);
+    }
+    return value;
+}
+
+// A (05-01..05-03) → B (05-06..05-07, 张三), C alone; calendar every day.
+class JournalTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        project_ = create_project();
+        person_ = create_resource(project_);
+        a_ = create_task(project_,
+                         {{"name", "A"}, {"start_date", "2024-05-01"}, {"end_date", "2024-05-03"}});
+        b_ = create_task(project_, {{"name", "B"},
+                                    {"start_date", "2024-05-06"},
+                                    {"end_date", "2024-05-07"},
+                                    {"assignee_id", person_},
+                                    {"dependencies", {a_}}});
+        c_ = create_task(project_, {{"name", "C"}});
+    }
+
+    std::string project_path(const std::string& rest) const {
+        return "/api/projects/" + std::to_string(project_) + rest;
+    }
+    static std::string at(std::int64_t id) { return "/api/tasks/" + std::to_string(id); }
+    std::string q() const { return "?project_id=" + std::to_string(project_); }
+
+    json state() {
+        json projects = api_->get("/api/projects").body;
+        json project;
+        for (const auto& p : projects) {
+            if (p.at("id") == project_) project = p;
+        }
+        json baselines = json::array();
+        for (const auto& b : api_->get("/api/baselines" + q()).body)
+            baselines.push_back(b.at("name"));
+        return without_versions({{"project", project},
+                                 {"tasks", list_tasks(project_)},
+                                 {"resources", api_->get("/api/resources" + q()).body},
+                                 {"calendar", api_->get(project_path("/calendar")).body},
+                                 {"baselines", baselines}});
+    }
+
+    json history() { return api_->get(project_path("/history")).body; }
+    Reply undo() { return api_->post(project_path("/undo"), json::object()); }
+    Reply redo() { return api_->post(project_path("/redo"), json::object()); }
+
+    std::int64_t project_ = 0, person_ = 0, a_ = 0, b_ = 0, c_ = 0;
+};
+
+struct Gesture {
+    const char* name;
+    const char* label;  // of the one change set it makes
+    std::function<void(JournalTest&, ApiClient&, std::int64_t project, std::int64_t a,
+                       std::int64_t b, std::int64_t c, std::int64_t person)>
+        act;
+};
+
+void PrintTo(const Gesture& g, std::ostream* os) {
+    *os << g.name;
+}
+
+void ok(const Reply& reply) {
+    ASSERT_GE(reply.status, 200) << reply.text;
+    ASSERT_LT(reply.status, 300) << reply.text;
+}
+
+const httplib::Headers kBatch = {{"X-Gesture", "delete"}, {"X-Gesture-Id", "batch-1"}};
+
+const Gesture kGestures[] = {
+    {"edit", "编辑 A2",
+     [](auto&, ApiClient& api, auto, auto a, auto, auto, auto) {
+         ok(api.put("/api/tasks/" + std::to_string(a), {{"name", "A2"}, {"notes", "备注"}}));
+     }},
+    {"drag with cascade", "拖动 A",
+     [](auto&, ApiClient& api, auto project, auto a, auto, auto, auto) {
+         ok(api.put("/api/projects/" + std::to_string(project) + "/scheduling",
+                    {{"auto_schedule", true}}));
+         // The switch itself is a step; the drag is the one undone here.
+         ok(api.put("/api/tasks/" + std::to_string(a),
+                    {{"start_date", "2024-05-09"}, {"end_date", "2024-05-11"}},
+                    {{"X-Gesture", "drag"}}));
+     }},
+    {"batch delete", "删除 3 个任务",
+     [](auto&, ApiClient& api, auto, auto a, auto b, auto c, auto) {
+         for (const auto id : {a, b, c}) ok(api.del("/api/tasks/" + std::to_string(id), kBatch));
+     }},
+    {"paste", "粘贴 2 个任务",
+     [](auto&, ApiClient& api, auto project, auto, auto, auto, auto) {
+         const httplib::Headers paste = {{"X-Gesture", "paste"}, {"X-Gesture-Id", "paste-1"}};
+         for (const char* name : {"A 副本", "B 副本"}) {
+             ok(api.post("/api/tasks",
+                         {{"project_id", project},
+                          {"name", name},
+                          {"start_date", "2024-06-01"},
+                          {"end_date", "2024-06-02"}},
+                         paste));
+         }
+     }},
+    {"indent", "降级 B",
+     [](auto&, ApiClient& api, auto, auto a, auto b, auto, auto) {
+         ok(api.post("/api/tasks/" + std::to_string(b) + "/move",
+                     {{"parent_id", a}, {"position", 0}}, {{"X-Gesture", "indent"}}));
+     }},
+    {"resource delete clears assignees", "删除负责人 张三",
+     [](auto&, ApiClient& api, auto, auto, auto, auto, auto person) {
+         ok(api.del("/api/resources/" + std::to_string(person)));
+     }},
+    {"baseline save", "保存基线 基线一",
+     [](auto&, ApiClient& api, auto project, auto, auto, auto, auto) {
+         ok(api.post("/api/baselines", {{"project_id", project}, {"name", "基线一"}}));
+     }},
+    {"calendar change", "修改日历",
+     [](auto&, ApiClient& api, auto project, auto, auto, auto, auto) {
+         ok(api.put("/api/projects/" + std::to_string(project) + "/calendar",
+                    {{"working_weekdays", {1, 2, 3, 4, 5}},
+                     {"exceptions", {{{"date", "2024-05-01"}, {"working", false}}}}}));
+     }},
+};
+
+class JournalGestureTest : public JournalTest, public ::testing::WithParamInterface<Gesture> {};
+
+TEST_P(JournalGestureTest, UndoRestoresTheStateBeforeAndRedoTheStateAfter) {
+    const auto& gesture = GetParam();
+    const json before = state();
+    gesture.act(*this, *api_, project_, a_, b_, c_, person_);
+    const json after = state();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(history().at("undo").at("label"), gesture.label);
+
+    const auto undone = undo();
+    ASSERT_EQ(undone.status, 200) << undone.text;
+    EXPECT_EQ(undone.body.at("label"), gesture.label);
+    EXPECT_EQ(undone.body.at("redo").at("label"), gesture.label);
+    json restored = state();
+    if (std::string(gesture.name) == "drag with cascade") {
+        // The switch stays on: only the drag was undone; undo the switch too.
+        ASSERT_EQ(undo().status, 200);
+        restored = state();
+    }
+    EXPECT_EQ(restored, before);
+
+    if (std::string(gesture.name) == "drag with cascade") {
+        ASSERT_EQ(redo().status, 200);
+    }
+    const auto redone = redo();
+    ASSERT_EQ(redone.status, 200) << redone.text;
+    EXPECT_EQ(state(), after);
+    EXPECT_EQ(redo().status, 409) << "nothing left to redo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, JournalGestureTest, ::testing::ValuesIn(kGestures),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (auto& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(JournalTest, UndoOfADeleteBringsBackIdsLinksAndAssignees) {
+    const json before = list_tasks(project_);
+    ok(api_->del(at(a_)));
+    ok(api_->del("/api/resources/" + std::to_string(person_)));
+    ASSERT_EQ(undo().status, 200);
+    ASSERT_EQ(undo().status, 200);
+    EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
+}
+
+TEST_F(JournalTest, AStaleVersionIsRefusedWithTheCurrentRecordAndChangesNothing) {
+    const auto first = list_tasks(project_)[0];
+    const auto version = first.at("version").get<std::int64_t>();
+    ok(api_->put(at(a_), {{"name", "A2"}, {"version", version}}));
+    const json before = state();
+    const std::string stale = std::to_string(version);
+    for (const auto& reply :
+         {api_->put(at(a_), {{"name", "A3"}, {"version", version}}),
+          api_->put(at(a_), {{"name", "A3"}}, {{"If-Match", stale}}),
+          api_->del(at(a_), {{"If-Match", "\"" + stale + "\""}}),
+          api_->post(at(a_) + "/move", {{"parent_id", nullptr}, {"position", 2}},
+                     {{"If-Match", stale}})}) {
+        EXPECT_EQ(reply.status, 409) << reply.text;
+        EXPECT_EQ(reply.body.at("detail"), "任务「A2」已被修改，已载入最新内容");
+        EXPECT_EQ(reply.body.at("current").at("name"), "A2");
+        EXPECT_EQ(reply.body.at("current").at("version"), version + 1);
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(api_->put(at(a_), {{"name", "A3"}}, {{"If-Match", "x"}}).status, 400);
+    EXPECT_EQ(
+        api_->put(at(a_), {{"name", "A3"}}, {{"If-Match", std::to_string(version + 1)}}).status,
+        200);
+}
+
+TEST_F(JournalTest, UndoBlockedByAChangeOutsideTheJournalNamesTheTaskAndChangesNothing) {
+    ok(api_->put(at(b_), {{"name", "B2"}}, {{"X-Gesture", "edit"}}));
+    {
+        // Another writer of the file (an older build, a repair tool) changes B.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_->path() / "gantt.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE tasks SET progress = 40 WHERE name = 'B2'", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const json before = state();
+    const auto refused = undo();
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body.at("detail"), "无法撤销「编辑 B2」：任务「B2」之后已被修改");
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(history().at("undo").at("label"), "编辑 B2") << "still there to undo";
+}
+
+TEST_F(JournalTest, HistoryLabelsAndStacks) {
+    const auto start = history().at("revision").get<int>();
+    ok(api_->put(at(c_), {{"name", "C"}}));  // changes nothing: no step
+    EXPECT_EQ(history().at("revision"), start);
+    ok(api_->put(at(c_), {{"progress", 50}}, {{"X-Gesture", "progress"}}));
+    ok(api_->put(at(c_), {{"name", "C2"}}, {{"X-Gesture", "no-such-kind"}}));
+    ASSERT_EQ(undo().status, 200);
+    auto h = api_->get(project_path("/history?since=" + std::to_string(start))).body;
+    ASSERT_EQ(h.at("changes").size(), 3u);
+    EXPECT_EQ(h.at("changes")[0].at("kind"), "undo");
+    EXPECT_EQ(h.at("changes")[0].at("label"), "编辑 C2");
+    EXPECT_EQ(h.at("changes")[1].at("label"), "编辑 C2");
+    EXPECT_EQ(h.at("changes")[2].at("label"), "更新进度 C");
+    EXPECT_EQ(h.at("changes")[2].at("user"), "admin");
+    EXPECT_EQ(h.at("changes")[2].at("counts").at("tasks"), 1);
+    EXPECT_EQ(h.at("undo").at("label"), "更新进度 C");
+    EXPECT_EQ(h.at("redo").at("label"), "编辑 C2");
+
+    // A new change clears what could be redone.
+    ok(api_->put(at(a_), {{"notes", "新"}}));
+    h = api_->get(project_path("/history?limit=0")).body;
+    EXPECT_EQ(h.at("redo"), nullptr);
+    EXPECT_TRUE(h.at("changes").empty());
+    EXPECT_EQ(redo().body.at("detail"), "没有可重做的操作");
+    EXPECT_EQ(api_->get(project_path("/history?limit=1001")).status, 400);
+    EXPECT_EQ(api_->put(at(a_), {{"notes", "x"}}, {{"X-Gesture-Id", "空格 no"}}).status, 400);
+}
+
+TEST_F(JournalTest, OpeningAProjectIsNeverAStepAndUndoSurvivesARestart) {
+    const auto revision = history().at("revision");
+    list_tasks(project_);
+    api_->get(project_path("/calendar"));
+    EXPECT_EQ(history().at("revision"), revision);
+
+    ok(api_->put(at(a_), {{"name", "A2"}}, {{"X-Gesture", "edit"}}));
+    service_.reset();
+    service_ = std::make_unique<TestService>(dir_->path());
+    api_ = std::make_unique<ApiClient>(service_->logged_in_client());
+    EXPECT_EQ(history().at("undo").at("label"), "编辑 A2");
+    ASSERT_EQ(undo().status, 200);
+    EXPECT_EQ(list_tasks(project_)[0].at("name"), "A");
+}
+
+// Every column of a journaled table is in its recorded state, so that a
+// column added later cannot be silently left out of undo.
+TEST(JournalTables, CoverEveryStoredColumn) {
+    TempDir dir;
+    Database database(dir.path() / "gantt.db");
+    auto lease = database.acquire();
+    for (const auto& table : journal_tables()) {
+        std::set<std::string> stored;
+        auto columns = lease->statement("SELECT name FROM pragma_table_info(?)");
+        columns.bind(1, table.name);
+        while (columns.step()) stored.insert(columns.string(0));
+        std::set<std::string> recorded{"version"};
+        for (const auto key : table.keys) recorded.insert(std::string(key));
+        for (const auto column : table.columns) recorded.insert(std::string(column));
+        if (table.name == "projects") recorded.insert("revision");  // the journal's own count
+        EXPECT_EQ(stored, recorded) << table.name;
+    }
+}
+
+}  // namespace
+}  // namespace gantt::test
