@@ -13,6 +13,7 @@ const STORED = {
   project_id: 7,
   working_weekdays: [1, 2, 3, 4, 5, 6, 7],
   exceptions: [{ date: '2026-10-01', working: false }],
+  version: 3,
 }
 
 async function open(routes: Parameters<typeof fake_service>[0] = {}) {
@@ -83,6 +84,8 @@ describe('CalendarDialog', () => {
         ],
       },
     })
+    // Based on the calendar as loaded.
+    expect(seen.find((r) => r.method === 'PUT')?.headers.get('If-Match')).toBe('3')
     expect(ws.calendar_dialog_visible).toBe(false)
     // The chart's calendar follows what was saved.
     expect(ws.calendar.working_weekdays).toBe(0b11111)

@@ -4,6 +4,7 @@
 
 import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
+import { gesture_client, type GestureSource } from '@frame/api/gestures'
 import * as baseline_requests from '@frame/api/baselines'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import { delete_in_turn, is_already_gone } from './batch'
@@ -16,7 +17,7 @@ import {
 } from './baselines'
 
 /** The part of the workspace that the baseline actions read and write. */
-export interface BaselineWorkspace {
+export interface BaselineWorkspace extends GestureSource {
   client: AxiosInstance
   current_project_id: string
   baseline_list: WorkspaceBaseline[]
@@ -36,7 +37,10 @@ export async function save_baseline(ws: BaselineWorkspace): Promise<void> {
     return
   }
   const body = { name, project_id: Number(ws.current_project_id) }
-  const outcome = await attempt(baseline_requests.create(ws.client, body), '保存失败')
+  const outcome = await attempt(
+    baseline_requests.create(gesture_client(ws, 'baseline'), body),
+    '保存失败',
+  )
   if (!outcome.ok) return
   notify_success('基线已保存')
   ws.baseline_save_visible = false
@@ -56,7 +60,9 @@ export async function delete_baseline(
   confirm: Confirm = confirm_action,
 ): Promise<void> {
   if (!(await confirm(`确定删除基线"${baseline.name}"？`, '确认删除'))) return
-  const outcome = await attempt(baseline_requests.remove(ws.client, baseline.id))
+  const outcome = await attempt(
+    baseline_requests.remove(gesture_client(ws, 'baseline'), baseline.id),
+  )
   // A baseline the service no longer has is gone all the same.
   if (!outcome.ok && !is_already_gone(outcome.error)) return
   notify_success('基线已删除')
@@ -80,8 +86,9 @@ export async function delete_ticked_baselines(
   const ids = [...ws.ticked_baseline_ids]
   if (ids.length === 0) return
   if (!(await confirm(`确定删除选中的 ${ids.length} 个基线？`, '批量删除'))) return
+  const client = gesture_client(ws, 'baseline')
   const { deleted, failed } = await delete_in_turn(ids, (id) =>
-    baseline_requests.remove(ws.client, id),
+    baseline_requests.remove(client, id),
   )
   if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个基线`)
   if (failed.length > 0) notify_error(`${failed.length} 个基线删除失败`)

@@ -3,11 +3,12 @@
 
 import type { AxiosInstance } from 'axios'
 import * as calendar_requests from '@frame/api/calendar'
+import { gesture_client, type GestureSource } from '@frame/api/gestures'
 import type { CalendarBody, CalendarException } from '@frame/api/calendar'
 import { error_detail } from '@frame/api/errors'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
 
-export interface CalendarWorkspace {
+export interface CalendarWorkspace extends GestureSource {
   client: AxiosInstance
   current_project_id: string
   /** Takes in the tasks a saved calendar moved. */
@@ -17,11 +18,17 @@ export interface CalendarWorkspace {
 /** An .ics file larger than this is not a holiday list. */
 export const ICS_MAX_BYTES = 512 * 1024
 
-/** The stored calendar, or null (and a message) when it cannot be read. */
-export async function load_calendar(ws: CalendarWorkspace): Promise<CalendarBody | null> {
+/** The stored calendar with its version, or null (and a message) when it cannot be read. */
+export async function load_calendar(
+  ws: CalendarWorkspace,
+): Promise<(CalendarBody & { version?: number }) | null> {
   try {
     const { data } = await calendar_requests.get(ws.client, ws.current_project_id)
-    return { working_weekdays: data.working_weekdays, exceptions: data.exceptions }
+    return {
+      working_weekdays: data.working_weekdays,
+      exceptions: data.exceptions,
+      version: data.version,
+    }
   } catch (error) {
     notify_error(error_detail(error, '加载工作日历失败'))
     return null
@@ -47,14 +54,26 @@ export async function read_ics_file(
   }
 }
 
-/** Saves the calendar; true once stored. */
-export async function save_calendar(ws: CalendarWorkspace, body: CalendarBody): Promise<boolean> {
+/**
+ * Saves the calendar, based on the `version` loaded (a calendar changed
+ * meanwhile is refused with the service's message); true once stored.
+ */
+export async function save_calendar(
+  ws: CalendarWorkspace,
+  body: CalendarBody,
+  version?: number,
+): Promise<boolean> {
   if (body.working_weekdays.length === 0) {
     notify_warning('工作日历至少需要一个工作日')
     return false
   }
   try {
-    const { data } = await calendar_requests.save(ws.client, ws.current_project_id, body)
+    const { data } = await calendar_requests.save(
+      gesture_client(ws, 'calendar'),
+      ws.current_project_id,
+      body,
+      version,
+    )
     notify_success('工作日历已保存')
     ws.take_answer?.(data)
     return true

@@ -5,6 +5,7 @@
 
 import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
+import { gesture_headers, gesture_id } from '@frame/api/gestures'
 import * as exchange_requests from '@frame/api/exchange'
 import { save_file } from '@frame/backup'
 import { notify_success } from '@frame/notify'
@@ -14,7 +15,7 @@ const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.s
 
 /** Headers of the import upload: the bearer token as stored. */
 export function import_headers(token: string): Record<string, string> {
-  return { Authorization: `Bearer ${token}` }
+  return { Authorization: `Bearer ${token}`, ...gesture_headers('import', gesture_id()) }
 }
 
 /** The text shown after an import: the answer's `message`, else "导入成功". */
@@ -30,6 +31,8 @@ interface ExchangeWorkspace {
   client: AxiosInstance
   current_project_id: string
   reload_tasks: () => Promise<void>
+  /** The history's step labels anew, soon. */
+  history_soon?: () => void
 }
 
 /** "📗 导出 Excel": the answer's bytes, unchanged, as tasks.xlsx. */
@@ -48,4 +51,5 @@ export async function export_excel(
 export function imported(ws: ExchangeWorkspace, answer: unknown): void {
   notify_success(import_message(answer))
   void ws.reload_tasks()
+  ws.history_soon?.()
 }

@@ -8,6 +8,9 @@ import { notify_error, notify_success, notify_warning } from '@frame/notify'
 import * as resource_requests from '@frame/api/resources'
 import * as task_requests from '@frame/api/tasks'
 import type { Resource, Task } from '@frame/api/types'
+import type { AxiosInstance } from 'axios'
+import { gesture_client, type GestureKind } from '@frame/api/gestures'
+import { take_stale } from './stale'
 import { links_field, links_for, stored_links } from './link_form'
 import { ordinal_label } from './ordinals'
 import { created_id } from './selection'
@@ -30,7 +33,28 @@ export function form_from_task(task: Task): TaskForm {
     dependencies: [...(task.dependencies ?? [])],
     links: stored_links(task),
     manual: task.manual ?? false,
+    version: task.version,
   }
+}
+
+/**
+ * What a save is, for the project's history: a new task, the progress or
+ * the assignee changed alone, else an edit.
+ */
+export function edit_gesture(form: TaskForm, stored: Task | undefined): GestureKind {
+  if (!stored) return 'create'
+  const before = form_from_task(stored)
+  const changed = (Object.keys(form) as (keyof TaskForm)[]).filter(
+    (key) =>
+      key !== 'id' &&
+      key !== 'version' &&
+      JSON.stringify(form[key]) !== JSON.stringify(before[key]),
+  )
+  const alone = (...keys: (keyof TaskForm)[]) =>
+    changed.length > 0 && changed.every((key) => keys.includes(key))
+  if (alone('progress', 'status')) return 'progress'
+  if (alone('assignee_id')) return 'resource'
+  return 'edit'
 }
 
 /**
@@ -110,7 +134,7 @@ export function use_task_editor(ws: Workspace) {
    * Turns a typed assignee name into a resource id: an existing resource of
    * that exact name, else a new one. False when the creation failed.
    */
-  async function resolve_assignee(form: TaskForm): Promise<boolean> {
+  async function resolve_assignee(form: TaskForm, client: AxiosInstance): Promise<boolean> {
     if (typeof form.assignee_id !== 'string') return true
     const name = form.assignee_id.trim()
     if (name === '') {
@@ -124,7 +148,7 @@ export function use_task_editor(ws: Workspace) {
     }
     const failure = `添加负责人失败: ${name}`
     const outcome = await attempt<Resource>(
-      resource_requests.create(ws.client, {
+      resource_requests.create(client, {
         name,
         role: '',
         project_id: Number(ws.current_project_id),
@@ -154,8 +178,10 @@ export function use_task_editor(ws: Workspace) {
     if (refused) return false
     busy.saving = true
     try {
-      if (!(await resolve_assignee(form))) return false
       const stored = ws.task_list.find((t) => t.id === editing)
+      // A typed new assignee and the task's save are one step of the history.
+      const client = gesture_client(ws, edit_gesture(form, stored))
+      if (!(await resolve_assignee(form, client))) return false
       const fields = {
         name: form.name,
         start_date: form.start_date,
@@ -171,13 +197,19 @@ export function use_task_editor(ws: Workspace) {
       }
       const request =
         editing !== null
-          ? task_requests.update(ws.client, editing, { id: editing, ...fields })
-          : task_requests.create(ws.client, {
+          ? task_requests.update(client, editing, { id: editing, ...fields }, form.version)
+          : task_requests.create(client, {
               ...fields,
               project_id: Number(ws.current_project_id),
             })
       const outcome = await attempt(request)
       if (!outcome.ok) {
+        const current = take_stale(ws, outcome.error)
+        if (current) {
+          // The dialog shows the stored task now; the typed change is not saved.
+          if (ws.task_form === form) ws.task_form = form_from_task(current)
+          return false
+        }
         // A project that schedules automatically refuses links closing a
         // cycle, and its message names the tasks on it.
         notify_error(ws.auto_schedule ? error_detail(outcome.error, SAVE_FAILED) : SAVE_FAILED)

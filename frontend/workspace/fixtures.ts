@@ -28,13 +28,20 @@ export type Route = (config: InternalAxiosRequestConfig) => [number, unknown]
  * routes answer 404. Every request is recorded in `seen`.
  */
 export function fake_service(routes: Record<string, Route> = {}) {
-  const seen: { method: string; url: string; body: unknown }[] = []
+  const seen: {
+    method: string
+    url: string
+    body: unknown
+    headers: InternalAxiosRequestConfig['headers']
+  }[] = []
   const client = axios.create({ baseURL: 'http://svc/api' })
   const adapter: AxiosAdapter = async (config) => {
     const method = config.method!.toUpperCase()
     const url = config.url!
     const body = typeof config.data === 'string' ? JSON.parse(config.data) : config.data
-    seen.push({ method, url, body })
+    // The headers are there to be read, and left out of comparisons of whole entries.
+    const entry = { method, url, body } as (typeof seen)[number]
+    seen.push(Object.defineProperty(entry, 'headers', { value: config.headers, enumerable: false }))
     const route = routes[`${method} ${url}`] ?? routes[`${method} ${url.replace(/\d+$/, ':id')}`]
     const [status, data] = route ? route(config) : [404, { detail: 'not found' }]
     const response = { data, status, statusText: '', headers: {}, config }

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import {
   create_key_handler,
   extend_selection,
+  in_field_or_dialog,
   key_action,
   step_current,
   type KeyHost,
@@ -28,6 +29,11 @@ describe('key_action', () => {
     ['ArrowUp', false, false, true, 'move_up'],
     ['ArrowDown', false, false, true, 'move_down'],
     ['Backspace', false, false, false, null],
+    ['z', true, false, false, 'undo'],
+    ['y', true, false, false, 'redo'],
+    ['Z', true, true, false, 'redo'], // Shift makes the letter upper-case
+    ['z', false, false, false, null],
+    ['y', true, true, false, null],
   ])('%j ctrl %s shift %s alt %s → %s', (key, ctrl, shift, alt, action) => {
     expect(key_action({ key, ctrl, shift, alt })).toBe(action)
   })
@@ -117,11 +123,48 @@ describe('create_key_handler', () => {
     expect(idle.defaultPrevented).toBe(false)
   })
 
+  it('undoes and redoes the project, leaving the keys to fields and dialogs', () => {
+    const h = { ...host(), undo: vi.fn(), redo: vi.fn() }
+    const handle = create_key_handler({ ...h, elsewhere: (e) => in_field_or_dialog(e.target) })
+    const field = document.createElement('input')
+    document.body.append(field)
+    const in_field = press('z', { ctrlKey: true, bubbles: true })
+    field.dispatchEvent(in_field)
+    handle(in_field)
+    expect(in_field.defaultPrevented).toBe(false)
+    handle(press('z', { ctrlKey: true }))
+    handle(press('Z', { ctrlKey: true, shiftKey: true }))
+    handle(press('y', { metaKey: true }))
+    expect([h.undo.mock.calls.length, h.redo.mock.calls.length]).toEqual([1, 2])
+    field.remove()
+  })
+
   it('leaves keys to fields and dialogs', () => {
     const h = host(true)
     const del = press('Delete')
     create_key_handler(h)(del)
     expect(h.remove).not.toHaveBeenCalled()
     expect(del.defaultPrevented).toBe(false)
+  })
+})
+
+describe('in_field_or_dialog', () => {
+  it.each([
+    ['<input class="hit">', true],
+    ['<textarea class="hit"></textarea>', true],
+    ['<div contenteditable="true"><b class="hit">x</b></div>', true],
+    ['<div role="dialog"><button class="hit">x</button></div>', true],
+    ['<div class="el-overlay"><span class="hit">x</span></div>', true],
+    ['<div class="task-row"><span class="hit">x</span></div>', false],
+    ['<button class="hit">x</button>', false],
+  ])('%s → %s', (html, own) => {
+    document.body.innerHTML = html
+    expect(in_field_or_dialog(document.querySelector('.hit'))).toBe(own)
+    document.body.innerHTML = ''
+  })
+
+  it('counts the page itself and no target as the list', () => {
+    expect(in_field_or_dialog(document.body)).toBe(false)
+    expect(in_field_or_dialog(null)).toBe(false)
   })
 })

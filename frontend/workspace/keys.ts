@@ -18,6 +18,8 @@ export type KeyAction =
   | 'outdent'
   | 'move_up'
   | 'move_down'
+  | 'undo'
+  | 'redo'
 
 export interface KeyPress {
   key: string
@@ -65,7 +67,20 @@ export const KEY_TABLE: readonly KeyRule[] = [
   rule('Tab', 'outdent', { shift: true }),
   rule('ArrowUp', 'move_up', { alt: true }),
   rule('ArrowDown', 'move_down', { alt: true }),
+  rule('z', 'undo', { ctrl: true }),
+  rule('y', 'redo', { ctrl: true }),
+  rule('z', 'redo', { ctrl: true, shift: true }),
 ]
+
+/** Where typing happens, or a dialog or message box is open: its own keys win there. */
+const OWN_KEYS = 'input, textarea, select, [contenteditable], .el-overlay, [role="dialog"]'
+
+/** Whether a key pressed on `target` belongs to a field or dialog, not to the list. */
+export function in_field_or_dialog(target: EventTarget | null): boolean {
+  return typeof (target as Element | null)?.closest === 'function'
+    ? (target as Element).closest(OWN_KEYS) !== null
+    : false
+}
 
 /** The outline move of each outline key. */
 const OUTLINE_MOVES = {
@@ -139,6 +154,9 @@ export interface KeyHost {
    * moving the focus.
    */
   outline?(move: 'indent' | 'outdent' | 'up' | 'down'): boolean
+  /** The project's undo and redo (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z). */
+  undo?(): void
+  redo?(): void
   /** Whether a field or a dialog has the keys now, so the list leaves them alone. */
   elsewhere(event: KeyboardEvent): boolean
 }
@@ -197,6 +215,12 @@ export function create_key_handler(host: KeyHost): (event: KeyboardEvent) => voi
         break
       case 'clear':
         host.clear()
+        break
+      case 'undo':
+        host.undo?.()
+        break
+      case 'redo':
+        host.redo?.()
         break
     }
   }

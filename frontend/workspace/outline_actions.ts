@@ -9,7 +9,9 @@ import { attempt, error_detail } from '@frame/api/client'
 import { notify_error, notify_success } from '@frame/notify'
 import * as task_requests from '@frame/api/tasks'
 import type { Task } from '@frame/api/types'
+import { gesture_client } from '@frame/api/gestures'
 import { ask_summary_delete } from './confirm'
+import { take_stale, version_of } from './stale'
 import { drop_place, outline_move, type DropSide, type OutlineMove } from './outline'
 import type { Workspace } from './state'
 
@@ -42,6 +44,7 @@ export function use_outline_actions(ws: Workspace) {
   async function send(request: Promise<AxiosResponse<unknown>>): Promise<boolean> {
     const outcome = await attempt(request)
     if (!outcome.ok) {
+      if (take_stale(ws, outcome.error)) return false
       notify_error(error_detail(outcome.error, '调整层级失败'))
       void ws.reload_tasks()
       return false
@@ -60,11 +63,12 @@ export function use_outline_actions(ws: Workspace) {
           : []
     if (ids.length === 0 || moving) return
     moving = true
+    const client = gesture_client(ws, move === 'indent' || move === 'outdent' ? move : 'reorder')
     try {
       for (const id of outline_targets(ws.tree, ids, move)) {
         // Each place is worked out on the tree as the last answer left it.
         const place = outline_move(ws.task_list, id, move)
-        if (place && !(await send(task_requests.move(ws.client, id, place)))) break
+        if (place && !(await send(task_requests.move(client, id, place)))) break
       }
     } finally {
       moving = false
@@ -81,7 +85,7 @@ export function use_outline_actions(ws: Workspace) {
     if (!place || moving) return
     moving = true
     try {
-      await send(task_requests.move(ws.client, id, place))
+      await send(task_requests.move(gesture_client(ws, 'reorder'), id, place))
     } finally {
       moving = false
     }
@@ -91,7 +95,13 @@ export function use_outline_actions(ws: Workspace) {
   async function shift(task: Task, days: number): Promise<void> {
     // The bar was drawn where it was dropped: put it back.
     if (days === 0) return void ws.reload_tasks()
-    if (await send(task_requests.shift(ws.client, task.id, days)))
+    const request = task_requests.shift(
+      gesture_client(ws, 'drag'),
+      task.id,
+      days,
+      version_of(ws.task_list, task),
+    )
+    if (await send(request))
       notify_success(`"${task.name}" 已整体移动 ${days > 0 ? '+' : ''}${days} 天`)
   }
 
@@ -102,7 +112,8 @@ export function use_outline_actions(ws: Workspace) {
   async function delete_summary(task: Task): Promise<boolean> {
     const children = await ask_summary_delete(task.name)
     if (!children) return false
-    const outcome = await attempt(task_requests.remove(ws.client, task.id, children), '删除失败')
+    const client = gesture_client(ws, 'delete')
+    const outcome = await attempt(task_requests.remove(client, task.id, children), '删除失败')
     if (!outcome.ok) return true
     notify_success('已删除')
     void ws.reload_tasks()

@@ -4,6 +4,7 @@
 
 import type { AxiosInstance } from 'axios'
 import { attempt } from '@frame/api/client'
+import { gesture_client, type GestureSource } from '@frame/api/gestures'
 import * as resource_requests from '@frame/api/resources'
 import type { Resource, Task } from '@frame/api/types'
 import { notify_error, notify_success, notify_warning } from '@frame/notify'
@@ -12,7 +13,7 @@ import { confirm_action, type Confirm } from './confirm'
 import { resource_name_problem } from './resources'
 
 /** The part of the workspace that the resource actions read and write. */
-export interface ResourceWorkspace {
+export interface ResourceWorkspace extends GestureSource {
   client: AxiosInstance
   current_project_id: string
   resource_list: Resource[]
@@ -41,7 +42,10 @@ export async function add_resource(ws: ResourceWorkspace): Promise<void> {
     role: ws.resource_role_input,
     project_id: Number(ws.current_project_id),
   }
-  const outcome = await attempt(resource_requests.create(ws.client, body), '添加失败')
+  const outcome = await attempt(
+    resource_requests.create(gesture_client(ws, 'resource'), body),
+    '添加失败',
+  )
   if (!outcome.ok) return
   notify_success('资源已添加')
   ws.resource_name_input = ''
@@ -51,7 +55,7 @@ export async function add_resource(ws: ResourceWorkspace): Promise<void> {
 
 /** "删除" in a row, without confirmation. */
 export async function delete_resource(ws: ResourceWorkspace, id: number): Promise<void> {
-  const outcome = await attempt(resource_requests.remove(ws.client, id))
+  const outcome = await attempt(resource_requests.remove(gesture_client(ws, 'resource'), id))
   if (!outcome.ok && !is_already_gone(outcome.error)) {
     notify_error('删除失败')
     return
@@ -73,8 +77,9 @@ export async function delete_ticked_resources(
   if (ids.length === 0) return
   const question = `确定删除选中的 ${ids.length} 个资源？关联的任务负责人将被清除。`
   if (!(await confirm(question, '批量删除'))) return
+  const client = gesture_client(ws, 'resource')
   const { deleted, failed } = await delete_in_turn(ids, (id) =>
-    resource_requests.remove(ws.client, id),
+    resource_requests.remove(client, id),
   )
   if (deleted.length > 0) notify_success(`已删除 ${deleted.length} 个资源`)
   if (failed.length > 0) notify_error(`${failed.length} 个资源删除失败`)

@@ -3,6 +3,7 @@
 // changes nothing.
 
 import * as scheduling_requests from '@frame/api/scheduling'
+import { gesture_client } from '@frame/api/gestures'
 import { error_detail } from '@frame/api/errors'
 import { notify_error } from '@frame/notify'
 import type { Workspace } from './state'
@@ -12,7 +13,11 @@ export const SWITCH_FAILED = '切换自动排程失败'
 /** Turns automatic scheduling on or off; true once the service agreed. */
 export async function switch_scheduling(ws: Workspace, on: boolean): Promise<boolean> {
   try {
-    const { data } = await scheduling_requests.set_scheduling(ws.client, ws.current_project_id, on)
+    const { data } = await scheduling_requests.set_scheduling(
+      gesture_client(ws, 'scheduling'),
+      ws.current_project_id,
+      on,
+    )
     ws.auto_schedule = typeof data?.auto_schedule === 'boolean' ? data.auto_schedule : on
     ws.take_answer(data)
     await ws.reload_schedule()

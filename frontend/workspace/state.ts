@@ -26,6 +26,8 @@ import * as calendar_requests from '@frame/api/calendar'
 import * as resource_requests from '@frame/api/resources'
 import * as scheduling_requests from '@frame/api/scheduling'
 import * as task_requests from '@frame/api/tasks'
+import * as history_requests from '@frame/api/history'
+import { in_gesture, type GestureKind } from '@frame/api/gestures'
 import type { Resource, Task, TaskLink } from '@frame/api/types'
 import { notify_success } from '@frame/notify'
 import type { TimeScale } from '@chart/scale'
@@ -50,6 +52,7 @@ import { read_collapsed, write_collapsed } from './folds'
 import { ordinal_index, ordinal_label, predecessor_text } from './ordinals'
 import { summarize } from './summary'
 import { moved_message } from './rescheduled'
+import { coalesce } from './history'
 import { NO_FACTS, link_key, read_facts, type ScheduleFacts } from './schedule_facts'
 import { read_task_view, write_task_view, type TaskView } from './grid_columns'
 import { classify_urgency, DEFAULT_TASK_COLOUR, type UrgencyClass } from '@tasks/urgency'
@@ -73,6 +76,8 @@ export interface TaskForm {
   links: TaskLink[]
   /** "手动排程": keeps its dates whatever its links say. */
   manual: boolean
+  /** The stored task's version the form was filled from: a save based on it. */
+  version?: number
 }
 
 /** A copied task waiting to be pasted: no id, no predecessors. */
@@ -136,6 +141,8 @@ function initial_data(project_id: string) {
     print_setup_mode: 'print' as 'print' | 'pdf',
     /** The multi-page PDF being composed and written, while it is. */
     pdf_progress: null as PdfProgress | null,
+    /** The "🕘 历史" panel. */
+    history_visible: false,
     baseline_name_input: '',
     resource_name_input: '',
     resource_role_input: '',
@@ -363,6 +370,34 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     if (outcome.ok) data.calendar = stored_calendar(outcome.data)
   }
 
+  /** What the undo and redo buttons would do, as the service last said. */
+  const history = reactive({
+    revision: 0,
+    undo: null as history_requests.HistoryStep | null,
+    redo: null as history_requests.HistoryStep | null,
+  })
+
+  /** The history's head anew; a failure keeps the one there is. */
+  async function refresh_history(): Promise<void> {
+    const request = history_requests.history(client, data.current_project_id, { limit: 0 })
+    const outcome = await attempt(request)
+    if (!outcome.ok || typeof outcome.data?.revision !== 'number') return
+    history.revision = outcome.data.revision
+    history.undo = outcome.data.undo ?? null
+    history.redo = outcome.data.redo ?? null
+  }
+
+  /** Once the writes of a moment have settled, one refresh of the head. */
+  const history_soon = coalesce(refresh_history, 120)
+
+  /**
+   * The client of one user gesture: its writes make one step of the
+   * project's history, and each settled write refreshes the step labels.
+   */
+  function gesture(kind: GestureKind): AxiosInstance {
+    return in_gesture(client, kind, history_soon)
+  }
+
   /** Starts the loads together, none waiting for another. */
   function reload_all(): Promise<unknown> {
     return Promise.all([
@@ -371,6 +406,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
       reload_baselines(),
       reload_calendar(),
       reload_schedule(),
+      refresh_history(),
     ])
   }
 
@@ -420,6 +456,10 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   return reactive({
     ...toRefs(data),
     client,
+    gesture,
+    history,
+    refresh_history,
+    history_soon,
     filtered_tasks,
     tree,
     outlined,

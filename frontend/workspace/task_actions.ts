@@ -10,7 +10,9 @@ import { use_busy } from '@frame/use_busy'
 import * as task_requests from '@frame/api/tasks'
 import type { Task } from '@frame/api/types'
 import type { Reschedule } from '@chart/gestures'
+import { gesture_client } from '@frame/api/gestures'
 import { delete_in_turn } from './batch'
+import { take_stale, version_of } from './stale'
 import { moved_by_all } from './rescheduled'
 import { confirm_action } from './confirm'
 import { copy_entries, created_id, select_all_tick } from './selection'
@@ -43,9 +45,10 @@ export function use_task_actions(ws: Workspace) {
     if (ids.length === 0 || busy.deleting) return
     if (!(await confirm_action(`确定删除选中的 ${ids.length} 个任务？`, '批量删除'))) return
     const answers: unknown[] = []
+    const client = gesture_client(ws, 'delete')
     const outcome = await deleting.run(() =>
       delete_in_turn(ids, async (id) =>
-        answers.push((await task_requests.remove(ws.client, id)).data),
+        answers.push((await task_requests.remove(client, id)).data),
       ),
     )
     if (!outcome) return
@@ -70,11 +73,12 @@ export function use_task_actions(ws: Workspace) {
     const entries = [...ws.task_clipboard]
     if (entries.length === 0) return
     await pasting.run(async () => {
+      const client = gesture_client(ws, 'paste')
       const project_id = Number(ws.current_project_id)
       let first: number | null = null
       for (const entry of entries) {
         const outcome = await attempt(
-          task_requests.create(ws.client, {
+          task_requests.create(client, {
             ...entry,
             dependencies: [...entry.dependencies],
             project_id,
@@ -94,7 +98,7 @@ export function use_task_actions(ws: Workspace) {
   /** The row's delete: confirmation, then DELETE; a failure changes nothing. */
   async function delete_one(task: Task): Promise<void> {
     if (!(await confirm_action(`确定删除任务"${task.name}"？`, '确认删除'))) return
-    const outcome = await attempt(task_requests.remove(ws.client, task.id))
+    const outcome = await attempt(task_requests.remove(gesture_client(ws, 'delete'), task.id))
     if (!outcome.ok) return
     notify_success('已删除')
     ws.take_answer(outcome.data)
@@ -106,11 +110,16 @@ export function use_task_actions(ws: Workspace) {
    * already drawn them; a failure says so and reloads the stored dates.
    */
   async function reschedule(change: Reschedule): Promise<void> {
-    const outcome = await attempt(task_requests.update(ws.client, change.task.id, change.dates))
+    const client = gesture_client(ws, change.kind === 'move' ? 'drag' : 'resize')
+    const { id } = change.task
+    const version = version_of(ws.task_list, change.task)
+    const outcome = await attempt(task_requests.update(client, id, change.dates, version))
     if (outcome.ok) {
       notify_success(saved_message(change))
       ws.take_answer(outcome.data)
       void ws.refresh_schedule()
+    } else if (take_stale(ws, outcome.error)) {
+      // The bar shows the stored dates again.
     } else {
       notify_error(DRAG_FAILED)
       void ws.reload_tasks()

@@ -149,7 +149,8 @@ bool Service::screen(const httplib::Request& request, httplib::Response& respons
     if (announced_length(request) > kMaxRequestBytes) return refuse(413, "请求体过大");
     if (request.method == "OPTIONS" && request.has_header("Origin")) {
         response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
-        response.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
+        response.set_header("Access-Control-Allow-Headers",
+                            "Content-Type, Authorization, If-Match, X-Gesture, X-Gesture-Id");
         response.set_header("Access-Control-Max-Age", "600");
         response.status = 204;
         return true;

@@ -41,7 +41,8 @@ TEST_F(AccessTest, CorsOnlyForTheShellAndListedOrigins) {
         EXPECT_EQ(preflight.status, 204) << origin;
         EXPECT_EQ(preflight.header("Access-Control-Allow-Origin"), origin);
         EXPECT_EQ(preflight.header("Access-Control-Allow-Methods"), "GET, POST, PUT, DELETE");
-        EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"), "Content-Type, Authorization");
+        EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"),
+                  "Content-Type, Authorization, If-Match, X-Gesture, X-Gesture-Id");
 
         const auto unauthorized = client.get("/api/projects", {{"Origin", origin}});
         EXPECT_EQ(unauthorized.status, 401);  // readable by the page: CORS headers present

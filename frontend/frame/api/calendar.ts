@@ -2,6 +2,7 @@
 // Monday … 7 = Sunday) and dated exceptions, replaced as a whole.
 
 import type { AxiosInstance, AxiosResponse } from 'axios'
+import { version_headers } from './gestures'
 import type { Rescheduled } from './types'
 
 export interface CalendarException {
@@ -18,6 +19,7 @@ export interface CalendarBody {
 
 export interface ProjectCalendar extends CalendarBody {
   project_id: number
+  version?: number
 }
 
 export const get = (
@@ -29,8 +31,9 @@ export const save = (
   client: AxiosInstance,
   project_id: string,
   body: CalendarBody,
+  version?: number,
 ): Promise<AxiosResponse<ProjectCalendar & Rescheduled>> =>
-  client.put(`/projects/${project_id}/calendar`, body)
+  client.put(`/projects/${project_id}/calendar`, body, { headers: version_headers(version) })
 
 /** The holidays and make-up days of an iCalendar text, read by the service; nothing is stored. */
 export const read_ics = (

@@ -4,6 +4,7 @@
 // fixed message.
 
 import type { AxiosInstance, AxiosResponse } from 'axios'
+import { version_headers } from './gestures'
 import type { NewTask, OutlineAnswer, Rescheduled, Task } from './types'
 
 /**
@@ -28,11 +29,14 @@ export const create = (
   body: NewTask & DurationField,
 ): Promise<AxiosResponse<TaskAnswer>> => client.post('/tasks', body)
 
+/** `version`: the task as last seen; the service refuses the change (409) once it differs. */
 export const update = (
   client: AxiosInstance,
   id: number,
   body: TaskUpdate,
-): Promise<AxiosResponse<TaskAnswer>> => client.put(`/tasks/${id}`, body)
+  version?: number,
+): Promise<AxiosResponse<TaskAnswer>> =>
+  client.put(`/tasks/${id}`, body, { headers: version_headers(version) })
 
 /** What becomes of a summary's children when it is deleted. */
 export type DeleteChildren = 'keep' | 'delete'
@@ -57,4 +61,6 @@ export const shift = (
   client: AxiosInstance,
   id: number,
   days: number,
-): Promise<AxiosResponse<OutlineAnswer>> => client.post(`/tasks/${id}/shift`, { days })
+  version?: number,
+): Promise<AxiosResponse<OutlineAnswer>> =>
+  client.post(`/tasks/${id}/shift`, { days }, { headers: version_headers(version) })

@@ -38,6 +38,8 @@ export interface Task {
   position?: number
   /** Has children: its dates and progress are the service's roll-ups. */
   is_summary?: boolean
+  /** Raised by the service on every change of the record. */
+  version?: number
 }
 
 /** What a move or shift answers: the task, and the other tasks it changed. */
@@ -57,6 +59,10 @@ export interface Project {
   created_at?: string
   /** Dates follow the links ("⚙️ 自动排程"); off unless switched on. */
   auto_schedule?: boolean
+  /** Raised by the service on every change of the record. */
+  version?: number
+  /** The number of the project's latest change set. */
+  revision?: number
 }
 
 /**
@@ -89,6 +95,7 @@ export interface Resource {
   id: number
   name: string
   role: string
+  version?: number
 }
 
 export interface Baseline {
