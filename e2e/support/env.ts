@@ -215,6 +215,34 @@ export async function more_action(page: Page, name: string | RegExp): Promise<Lo
 }
 
 /** Waits until the task panel counts `shown` tasks of `total`. */
+/**
+ * Presses at a point of `target` (its middle, or 3 px inside an end), moves
+ * by dx in two short steps and answers the release, for a test that looks
+ * at the drag before letting go.
+ */
+export async function press_and_move(
+  page: Page,
+  target: Locator,
+  dx: number,
+  at: 'middle' | 'left' | 'right' = 'middle',
+): Promise<() => Promise<void>> {
+  const box = (await target.boundingBox())!
+  const x =
+    at === 'left' ? box.x + 3 : at === 'right' ? box.x + box.width - 3 : box.x + box.width / 2
+  const y = box.y + box.height / 2
+  await page.mouse.move(x, y)
+  await page.mouse.down()
+  await page.mouse.move(x + dx / 2, y, { steps: 2 })
+  await page.mouse.move(x + dx, y, { steps: 2 })
+  return async () => page.mouse.up()
+}
+
+/** Drags `target` by dx from its middle and lets go. */
+export async function drag_by(page: Page, target: Locator, dx: number): Promise<void> {
+  const release = await press_and_move(page, target, dx)
+  await release()
+}
+
 export async function wait_for_count(page: Page, shown: number, total = shown): Promise<void> {
   await page.locator('.task-count', { hasText: new RegExp(`^${shown} / ${total}$`) }).waitFor()
 }

@@ -15,6 +15,7 @@ import {
   createProject,
   login,
   more_action,
+  press_and_move,
   start_env,
   type Env,
 } from '../support/env'
@@ -43,18 +44,8 @@ async function open_chart(): Promise<void> {
   await page.locator('.gantt-row').nth(2).waitFor()
 }
 
-/** Presses at a point of `target`, moves by dx in a few steps and releases. */
-async function drag(target: Locator, dx: number, at: 'middle' | 'left' | 'right' = 'middle') {
-  const box = (await target.boundingBox())!
-  const x =
-    at === 'left' ? box.x + 3 : at === 'right' ? box.x + box.width - 3 : box.x + box.width / 2
-  const y = box.y + box.height / 2
-  await page.mouse.move(x, y)
-  await page.mouse.down()
-  await page.mouse.move(x + dx / 2, y, { steps: 2 })
-  await page.mouse.move(x + dx, y, { steps: 2 })
-  return async () => page.mouse.up()
-}
+const drag = (target: Locator, dx: number, at: 'middle' | 'left' | 'right' = 'middle') =>
+  press_and_move(page, target, dx, at)
 
 beforeAll(async () => {
   env = await start_env()

@@ -11,6 +11,7 @@ import {
   api_call,
   api_token,
   createProject,
+  drag_by,
   login,
   more_action,
   screenshot,
@@ -36,17 +37,7 @@ const tasks = () => api_call(token, 'GET', `/tasks?project_id=${project_id}`) as
 const dates = async () =>
   Object.fromEntries((await tasks()).map((t) => [t.name, `${t.start_date}…${t.end_date}`]))
 
-/** Presses in the middle of `target`, moves it by dx in a few steps and releases. */
-async function drag(target: Locator, dx: number): Promise<void> {
-  const box = (await target.boundingBox())!
-  const x = box.x + box.width / 2
-  const y = box.y + box.height / 2
-  await page.mouse.move(x, y)
-  await page.mouse.down()
-  await page.mouse.move(x + dx / 2, y, { steps: 2 })
-  await page.mouse.move(x + dx, y, { steps: 2 })
-  await page.mouse.up()
-}
+const drag = (target: Locator, dx: number) => drag_by(page, target, dx)
 
 beforeAll(async () => {
   env = await start_env()

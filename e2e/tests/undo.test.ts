@@ -9,6 +9,7 @@ import {
   api_call,
   api_token,
   createProject,
+  drag_by,
   login,
   start_env,
   wait_for_count,
@@ -35,16 +36,7 @@ const tasks = () => api_call(token, 'GET', `/tasks?project_id=${project_id}`) as
 const task = async (name: string) => (await tasks()).find((t) => t.name === name)!
 const title = (selector: string) => page.locator(selector).getAttribute('title')
 
-/** Drags a bar's middle by dx pixels and releases it. */
-async function drag(target: Locator, dx: number): Promise<void> {
-  const box = (await target.boundingBox())!
-  const [x, y] = [box.x + box.width / 2, box.y + box.height / 2]
-  await page.mouse.move(x, y)
-  await page.mouse.down()
-  await page.mouse.move(x + dx / 2, y, { steps: 2 })
-  await page.mouse.move(x + dx, y, { steps: 2 })
-  await page.mouse.up()
-}
+const drag = (target: Locator, dx: number) => drag_by(page, target, dx)
 
 beforeAll(async () => {
   env = await start_env()
