@@ -1,5 +1,6 @@
 #include "storage/Journal.h"
 
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -117,10 +118,23 @@ void bind_keys(Statement& statement, const JournalTable& table, const nlohmann::
     }
 }
 
-std::optional<std::string> current_state(Connection& db, const JournalTable& table,
-                                         const nlohmann::json& state) {
+// The row a journal entry's key ("12", "12:7", "3:2025-01-01") names, as
+// it stands now; read without parsing the entry's recorded state.
+std::optional<std::string> current_state_at(Connection& db, const JournalTable& table,
+                                            std::string_view row_key) {
     auto query = db.statement(sql_of(table).select_state);
-    bind_keys(query, table, state, 1);
+    for (std::size_t i = 0; i < table.keys.size(); ++i) {
+        const auto end = i + 1 < table.keys.size() ? row_key.find(':') : std::string_view::npos;
+        const auto part = row_key.substr(0, end);
+        std::int64_t number = 0;
+        const auto [rest, error] = std::from_chars(part.data(), part.data() + part.size(), number);
+        if (error == std::errc() && rest == part.data() + part.size()) {
+            query.bind(static_cast<int>(i) + 1, number);
+        } else {
+            query.bind(static_cast<int>(i) + 1, part);
+        }
+        row_key.remove_prefix(end == std::string_view::npos ? row_key.size() : end + 1);
+    }
     if (!query.step()) return std::nullopt;
     return query.string(0);
 }
@@ -400,8 +414,7 @@ void Journal::revert(std::int64_t change_set, std::string_view action) {
     }
     // Every row must still be as the change set left it.
     for (const auto& row : rows) {
-        const auto state = nlohmann::json::parse(row.after ? *row.after : *row.before);
-        if (!same_fields(current_state(db_, *row.table, state), row.after)) {
+        if (!same_fields(current_state_at(db_, *row.table, row.key), row.after)) {
             throw ApiError::conflict("无法" + std::string(action) + "「" + label + "」：" +
                                      row_title(db_, row) + "之后已被修改");
         }
