@@ -11,6 +11,7 @@ import {
   createProject,
   drag_by,
   login,
+  screenshot,
   start_env,
   wait_for_count,
   type Env,
@@ -154,5 +155,6 @@ describe('undo and redo', () => {
     expect(kinds.slice(0, 6)).toEqual(['', '撤销', '', '重做', '撤销', ''])
     expect([labels[2], labels[5]]).toEqual(['删除 3 个任务', '拖动 需求调研'])
     expect(await entries.first().locator('.history-meta').textContent()).toContain('admin')
+    await screenshot(page, 'undo-history')
   })
 })
