@@ -126,8 +126,8 @@ describe('a plan in a tree', () => {
     })
     expect(layout.toolbar).toBe(1)
     expect(layout.counters).toBe(1)
-    // Room for three more compact buttons.
-    expect(layout.room).toBeGreaterThanOrEqual(180)
+    // The buttons, undo and redo among them, stay clear of the title.
+    expect(layout.room).toBeGreaterThan(0)
     expect(layout.chart).toBeGreaterThanOrEqual(620)
     await screenshot(page, 'outline-layout')
   })

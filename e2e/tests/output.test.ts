@@ -113,7 +113,7 @@ async function export_as(
 ): Promise<Download> {
   const download = page.waitForEvent("download");
   await page.getByRole("button", { name: "📤 导出" }).click();
-  await page.getByRole("menuitem", { name: item }).click();
+  await page.getByRole("menuitem", { name: item, exact: true }).click();
   return download;
 }
 
@@ -453,6 +453,7 @@ describe("print", () => {
       return {
         title: doc.title,
         heading: doc.querySelector("h1")!.textContent,
+        mark: doc.querySelector("h1 [aria-label]")?.getAttribute("aria-label"),
         bold: doc.querySelectorAll("h1 b, title b, svg b").length,
         subtitle: doc.querySelector(".subtitle")!.textContent,
         texts: [...doc.querySelectorAll("svg text")].map((e) => e.textContent),
@@ -463,7 +464,9 @@ describe("print", () => {
       };
     });
     expect(printed.title).toBe(`甘特图打印 - ${PROJECT_NAME}`);
-    expect(printed.heading).toBe(`📊 澜序智能 · ${PROJECT_NAME} · 甘特图`);
+    // The heading's mark is drawn (a colour emoji would print as a bitmap font).
+    expect(printed.mark).toBe("📊");
+    expect(printed.heading?.trim()).toBe(`澜序智能 · ${PROJECT_NAME} · 甘特图`);
     expect(printed.bold).toBe(0);
     expect(printed.subtitle).toMatch(
       /^打印时间: \d{4}\/\d{1,2}\/\d{1,2} \d{2}:\d{2}:\d{2}$/,
