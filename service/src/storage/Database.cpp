@@ -1,8 +1,24 @@
 #include "storage/Database.h"
 
+#include <sqlite3.h>
+
+#include <mutex>
+
 #include "storage/Migrations.h"
 
 namespace gantt {
+
+namespace {
+
+// SQLite counts every allocation under one process-wide mutex unless told
+// not to; nothing here reads those counts, and the journal's triggers
+// allocate for every row they record.
+void configure_sqlite_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
 
 ConnectionLease::~ConnectionLease() {
     if (connection_) owner_->release(std::move(connection_));
@@ -10,6 +26,7 @@ ConnectionLease::~ConnectionLease() {
 
 Database::Database(std::filesystem::path file, std::size_t max_connections)
     : file_(std::move(file)), max_connections_(max_connections) {
+    configure_sqlite_once();
     auto connection = open_connection();
     connection->exec("PRAGMA journal_mode=WAL");
     migrate(*connection);
