@@ -192,6 +192,29 @@ TEST_F(JournalTest, UndoOfADeleteBringsBackIdsLinksAndAssignees) {
     EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
 }
 
+// Journals written before row states had slots hold them as JSON text.
+TEST_F(JournalTest, ChangesRecordedAsTextStillUndo) {
+    const json before = list_tasks(project_);
+    ok(api_->put(at(b_), {{"name", "B2"}, {"progress", 30}}));
+    ok(api_->del(at(a_)));
+    {
+        std::string as_text = "UPDATE change_rows SET before = " + recorded_state_sql("before") +
+                              ", after = " + recorded_state_sql("after");
+        for (std::size_t i = 1; i <= kJournalSlots; ++i) {
+            as_text += ", b" + std::to_string(i) + " = NULL, a" + std::to_string(i) + " = NULL";
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_->path() / "gantt.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        ASSERT_EQ(sqlite3_exec(db, as_text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(undo().status, 200);
+    ASSERT_EQ(undo().status, 200);
+    EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
+}
+
 TEST_F(JournalTest, AStaleVersionIsRefusedWithTheCurrentRecordAndChangesNothing) {
     const auto first = list_tasks(project_)[0];
     const auto version = first.at("version").get<std::int64_t>();
@@ -295,6 +318,7 @@ TEST(JournalTables, CoverEveryStoredColumn) {
         for (const auto column : table.columns) recorded.insert(std::string(column));
         if (table.name == "projects") recorded.insert("revision");  // the journal's own count
         EXPECT_EQ(stored, recorded) << table.name;
+        EXPECT_LE(recorded.size(), kJournalSlots) << table.name << " needs more journal slots";
     }
 }
 

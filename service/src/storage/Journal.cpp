@@ -394,9 +394,10 @@ void Journal::revert(std::int64_t change_set, std::string_view action) {
     std::vector<RowChange> rows;
     {
         std::map<std::pair<std::string_view, std::string>, std::size_t> found;
-        auto query = db_.statement(
-            "SELECT table_name, row_key, before, after FROM change_rows WHERE change_set_id = ?"
-            " ORDER BY seq");
+        static const std::string select_rows =
+            "SELECT table_name, row_key, " + recorded_state_sql("before") + ", " +
+            recorded_state_sql("after") + " FROM change_rows WHERE change_set_id = ? ORDER BY seq";
+        auto query = db_.statement(select_rows);
         query.bind(1, change_set);
         while (query.step()) {
             const auto* table = journal_table(query.text(0));

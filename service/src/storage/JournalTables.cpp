@@ -46,12 +46,39 @@ std::string changed_sql(const JournalTable& table) {
     return test;
 }
 
-std::string record_sql(const JournalTable& table, const std::string& before,
-                       const std::string& after, std::string_view key_alias) {
-    return "INSERT INTO change_rows (change_set_id, table_name, row_key, before, after)"
-           " SELECT change_set_id, '" +
-           std::string(table.name) + "', " + row_key_sql(table, key_alias) + ", " + before + ", " +
-           after + " FROM journal_cursor WHERE change_set_id IS NOT NULL;\n";
+std::vector<std::string_view> state_columns(const JournalTable& table) {
+    std::vector<std::string_view> all(table.keys.begin(), table.keys.end());
+    all.insert(all.end(), table.columns.begin(), table.columns.end());
+    all.push_back("version");
+    return all;
+}
+
+std::string slot(char side, std::size_t index) {
+    return side + std::to_string(index + 1);
+}
+
+// One side's slots and the values the row `alias` gives them; `version`
+// replaces the row's version when given.
+void add_state(const JournalTable& table, char side, std::string_view alias,
+               const std::string& version, std::string& names, std::string& values) {
+    const auto all = state_columns(table);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        names += ", " + slot(side, i);
+        values +=
+            ", " + (all[i] == "version" && !version.empty() ? version : column_of(alias, all[i]));
+    }
+}
+
+std::string record_sql(const JournalTable& table, std::string_view before_alias,
+                       std::string_view after_alias, const std::string& after_version,
+                       std::string_view key_alias) {
+    std::string names = "change_set_id, table_name, row_key";
+    std::string values =
+        "change_set_id, '" + std::string(table.name) + "', " + row_key_sql(table, key_alias);
+    if (!before_alias.empty()) add_state(table, 'b', before_alias, "", names, values);
+    if (!after_alias.empty()) add_state(table, 'a', after_alias, after_version, names, values);
+    return "INSERT INTO change_rows (" + names + ") SELECT " + values +
+           " FROM journal_cursor WHERE change_set_id IS NOT NULL;\n";
 }
 
 }  // namespace
@@ -90,6 +117,22 @@ std::string row_key_sql(const JournalTable& table, std::string_view alias) {
     return sql;
 }
 
+std::string recorded_state_sql(std::string_view side) {
+    const char letter = side == "before" ? 'b' : 'a';
+    std::string sql = "COALESCE(" + std::string(side) + ", CASE table_name";
+    for (const auto& table : kTables) {
+        const auto all = state_columns(table);
+        std::string object;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!object.empty()) object += ", ";
+            object += "'" + std::string(all[i]) + "', " + slot(letter, i);
+        }
+        sql += " WHEN '" + std::string(table.name) + "' THEN CASE WHEN " + slot(letter, 0) +
+               " IS NULL THEN NULL ELSE json_object(" + object + ") END";
+    }
+    return sql + " END)";
+}
+
 std::string journal_triggers_sql() {
     std::string sql;
     for (const auto& table : kTables) {
@@ -98,17 +141,15 @@ std::string journal_triggers_sql() {
         sql += "DROP TRIGGER IF EXISTS " + name + "_journal_update;\n";
         sql += "DROP TRIGGER IF EXISTS " + name + "_journal_delete;\n";
         sql += "CREATE TRIGGER " + name + "_journal_insert AFTER INSERT ON " + name + " BEGIN\n" +
-               record_sql(table, "NULL", row_state_sql(table, "NEW"), "NEW") + "END;\n";
+               record_sql(table, "", "NEW", "", "NEW") + "END;\n";
         // The new state carries the raised version; the trigger's own UPDATE
         // does not fire it again (recursive triggers are off).
-        std::string after = row_state_sql(table, "NEW");
-        after = "json_set(" + after + ", '$.version', OLD.version + 1)";
         sql += "CREATE TRIGGER " + name + "_journal_update AFTER UPDATE ON " + name + " WHEN " +
                changed_sql(table) + " BEGIN\n" + "UPDATE " + name +
                " SET version = OLD.version + 1 WHERE " + key_match(table, "NEW") + ";\n" +
-               record_sql(table, row_state_sql(table, "OLD"), after, "NEW") + "END;\n";
+               record_sql(table, "OLD", "NEW", "OLD.version + 1", "NEW") + "END;\n";
         sql += "CREATE TRIGGER " + name + "_journal_delete AFTER DELETE ON " + name + " BEGIN\n" +
-               record_sql(table, row_state_sql(table, "OLD"), "NULL", "OLD") + "END;\n";
+               record_sql(table, "OLD", "", "", "OLD") + "END;\n";
     }
     return sql;
 }

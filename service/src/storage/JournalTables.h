@@ -7,6 +7,11 @@
 
 namespace gantt {
 
+// A recorded row state is stored as plain values in numbered slots of its
+// change row (b1.., a1..: its keys, columns and version in that order), not
+// as text: a trigger copies values far faster than it writes JSON.
+constexpr std::size_t kJournalSlots = 16;
+
 // A table whose rows the change journal records: its key columns (which find
 // a row again) and every other column a row's state is made of. `version` is
 // raised by the journal's triggers on every change of a row.
@@ -27,6 +32,11 @@ const JournalTable* journal_table(std::string_view name);
 std::string row_state_sql(const JournalTable& table, std::string_view alias);
 // The row's key as one text ("12" or "12:7").
 std::string row_key_sql(const JournalTable& table, std::string_view alias);
+
+// The state a change row recorded on one side ("before" or "after") as the
+// same JSON text row_state_sql gives; NULL when that side has none. Rows
+// recorded before the slots existed keep their JSON in the side's column.
+std::string recorded_state_sql(std::string_view side);
 
 // Drops and creates the triggers that version and journal every row change:
 // derived from the table list, so they follow it whatever the schema step.

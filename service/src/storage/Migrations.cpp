@@ -166,6 +166,26 @@ CREATE TABLE journal_cursor (
 );
 INSERT INTO journal_cursor (id, change_set_id) VALUES (1, NULL);
 )sql",
+    // Recorded row states as plain values in numbered slots (see
+    // JournalTables.h); rows recorded before keep their JSON text.
+    R"sql(
+ALTER TABLE change_rows ADD COLUMN b1; ALTER TABLE change_rows ADD COLUMN b2;
+ALTER TABLE change_rows ADD COLUMN b3; ALTER TABLE change_rows ADD COLUMN b4;
+ALTER TABLE change_rows ADD COLUMN b5; ALTER TABLE change_rows ADD COLUMN b6;
+ALTER TABLE change_rows ADD COLUMN b7; ALTER TABLE change_rows ADD COLUMN b8;
+ALTER TABLE change_rows ADD COLUMN b9; ALTER TABLE change_rows ADD COLUMN b10;
+ALTER TABLE change_rows ADD COLUMN b11; ALTER TABLE change_rows ADD COLUMN b12;
+ALTER TABLE change_rows ADD COLUMN b13; ALTER TABLE change_rows ADD COLUMN b14;
+ALTER TABLE change_rows ADD COLUMN b15; ALTER TABLE change_rows ADD COLUMN b16;
+ALTER TABLE change_rows ADD COLUMN a1; ALTER TABLE change_rows ADD COLUMN a2;
+ALTER TABLE change_rows ADD COLUMN a3; ALTER TABLE change_rows ADD COLUMN a4;
+ALTER TABLE change_rows ADD COLUMN a5; ALTER TABLE change_rows ADD COLUMN a6;
+ALTER TABLE change_rows ADD COLUMN a7; ALTER TABLE change_rows ADD COLUMN a8;
+ALTER TABLE change_rows ADD COLUMN a9; ALTER TABLE change_rows ADD COLUMN a10;
+ALTER TABLE change_rows ADD COLUMN a11; ALTER TABLE change_rows ADD COLUMN a12;
+ALTER TABLE change_rows ADD COLUMN a13; ALTER TABLE change_rows ADD COLUMN a14;
+ALTER TABLE change_rows ADD COLUMN a15; ALTER TABLE change_rows ADD COLUMN a16;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {
