@@ -237,7 +237,7 @@ std::int64_t Journal::open(const ChangeStart& start) {
     } else {
         auto insert = db_.statement(
             "INSERT INTO change_sets (project_id, kind, verb, label, user_id, username, created_at,"
-            " gesture) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+            " gesture) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, start.project_id);
         insert.bind(2, start.kind);
         insert.bind(3, start.verb);
@@ -250,8 +250,9 @@ std::int64_t Journal::open(const ChangeStart& start) {
         } else {
             insert.bind(8, start.gesture);
         }
-        insert.step();
-        id = insert.integer(0);
+        // Without RETURNING: it builds a temporary table on every run.
+        insert.run();
+        id = db_.getLastInsertRowid();
     }
     auto cursor = db_.statement("UPDATE journal_cursor SET change_set_id = ?");
     cursor.bind(1, id);
@@ -313,12 +314,12 @@ void Journal::close(std::int64_t change_set) {
         drop.run();
         return;
     }
-    auto next = db_.statement(
-        "UPDATE projects SET revision = revision + 1 WHERE id = ? RETURNING revision");
-    next.bind(1, project_id);
-    next.step();
-    const std::int64_t revision = next.integer(0);
-    next.reset();
+    {
+        auto next = db_.statement("UPDATE projects SET revision = revision + 1 WHERE id = ?");
+        next.bind(1, project_id);
+        next.run();
+    }
+    const std::int64_t revision = this->revision(project_id);
 
     if (kind == "change") {
         auto clear = db_.statement(
