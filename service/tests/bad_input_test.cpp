@@ -16,6 +16,9 @@ struct BadRequest {
     std::string body;
     int status;
     const char* detail = nullptr;  // the exact detail, where the table fixes it
+    // Builds a body too large to keep in the table: every test process of the
+    // suite registers the whole table, so it is made only by the case that sends it.
+    std::string (*make_body)() = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const BadRequest& request) {
@@ -97,7 +100,7 @@ TEST_P(BadInputTest, IsRefusedWithAChineseDetailAndChangesNothing) {
     const auto& request = GetParam();
     const json before = everything();
     const std::string path = fill(request.path);
-    const std::string body = fill(request.body);
+    const std::string body = fill(request.make_body ? request.make_body() : request.body);
     const std::string method = request.method;
     Reply reply;
     if (method == "GET") reply = api_->get(path);
@@ -214,10 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"name":"","project_id":{P1}})", 400},
         BadRequest{"BaselineWithoutProject", "POST", "/api/baselines", R"({"name":"x"})", 400},
         BadRequest{"BackupUnknownProject", "POST", "/api/backup?project_id=999999", "", 404},
-        BadRequest{"JsonBodyTooLarge", "POST", "/api/tasks",
-                   task_body(",\"notes\":\"" + std::string(1100 * 1024, 'x') + "\""), 413},
-        BadRequest{"RequestTooLarge", "POST", "/api/projects", std::string(22 * 1024 * 1024, ' '),
-                   413},
+        BadRequest{
+            "JsonBodyTooLarge", "POST", "/api/tasks", "", 413, nullptr,
+            [] { return task_body(",\"notes\":\"" + std::string(1100 * 1024, 'x') + "\""); }},
+        BadRequest{"RequestTooLarge", "POST", "/api/projects", "", 413, nullptr,
+                   [] { return std::string(22 * 1024 * 1024, ' '); }},
         BadRequest{"PasswordNotText", "POST", "/api/auth/login",
                    R"({"username":"admin","password":5})", 400},
         BadRequest{"CalendarWithoutWeekdays", "PUT", "/api/projects/{P1}/calendar",
