@@ -45,6 +45,7 @@ public:
         port_ = service_->bind(0);
         thread_ = std::thread([this] { service_->run(); });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client_->set_tcp_nodelay(true);
         client_->set_read_timeout(120);
         for (int i = 0; i < 400 && !client_->Get("/api/health"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -188,6 +188,7 @@ void bench_task_list_and_keep_alive() {
     const httplib::Headers auth = service->auth();
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     const std::string list_path = "/api/tasks?project_id=" + std::to_string(project_id);
 
     // The two clients take turns, so that both see the host in the same phases.

@@ -32,6 +32,7 @@ std::string Reply::header(const std::string& name) const {
 ApiClient::ApiClient(int port, std::string token)
     : token_(std::move(token)), client_(std::make_unique<httplib::Client>("127.0.0.1", port)) {
     client_->set_keep_alive(true);
+    client_->set_tcp_nodelay(true);  // headers and body go out as two writes
     client_->set_read_timeout(30, 0);
 }
 

@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         http_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
+        http_->set_tcp_nodelay(true);
         http_->set_read_timeout(120);
         http_->set_write_timeout(120);
     }
