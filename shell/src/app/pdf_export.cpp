@@ -39,17 +39,19 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
     if (error)
         return respond(platform::CommandResult::failed("无法写入下载文件夹: " + error.message()));
 
-    auto cancelled = std::make_shared<bool>(false);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
     cancelled_ = cancelled;
-    platform::PdfPrintJob job{.html = std::move(request.html),
-                              .paper = std::string(request.paper->pwg),
-                              .landscape = request.landscape,
+    platform::PdfPrintJob job{.pages = std::move(request.pages),
+                              .width_mm = request.width_mm(),
+                              .height_mm = request.height_mm(),
                               .margins_mm = request.margins_mm,
-                              .output = part};
+                              .title = request.file_name.substr(0, request.file_name.size() - 4),
+                              .output = part,
+                              .cancelled = cancelled};
     auto done = [this, cancelled, part, folder = *folder, name = request.file_name,
                  respond](std::string failure) {
         if (cancelled_ == cancelled) cancelled_.reset();
-        if (failure.empty() && *cancelled) failure = "已取消";
+        if (failure.empty() && cancelled->load()) failure = "已取消";
         if (failure.empty() && !looks_like_pdf(part)) failure = "打印结果不是 PDF 文件";
         std::error_code ec;
         std::filesystem::path target;
@@ -77,7 +79,7 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
 
 bool PdfExports::cancel() {
     if (!cancelled_) return false;
-    *cancelled_ = true;
+    cancelled_->store(true);
     return true;
 }
 
