@@ -75,6 +75,11 @@ std::string write_pdf(const PdfPrintJob& job, const std::atomic<bool>& stop) {
                 error = "已取消";
                 break;
             }
+            // A white ground first: cairo gathers the area each operation covers into
+            // one region per page, cheap once that region is the whole page and
+            // otherwise slower with every piece a page adds.
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
             cairo_save(cr);
             cairo_translate(cr, job.margins_mm.left * kPointsPerMm,
                             job.margins_mm.top * kPointsPerMm);

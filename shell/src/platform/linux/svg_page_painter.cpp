@@ -363,24 +363,26 @@ private:
     }
 
     struct Run {
-        std::string text;
+        // A reference of the run's own.
+        PangoLayout* layout = nullptr;
         SvgPagePainter::Style style;
         double dx = 0;
         double width = 0;
         double baseline = 0;
     };
 
-    void add_run(std::vector<Run>& runs, std::string text, const SvgPagePainter::Style& style,
-                 double dx) {
+    void add_run(std::vector<Run>& runs, const std::string& text,
+                 const SvgPagePainter::Style& style, double dx) {
         if (text.empty() && dx == 0) return;
-        PangoLayout* layout = painter_.layout_;
-        pango_layout_set_font_description(layout,
-                                          painter_.font(style.family, style.font_size, style.bold));
-        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        int width = 0;
-        pango_layout_get_size(layout, &width, nullptr);
-        runs.push_back({std::move(text), style, dx, width / double(PANGO_SCALE),
-                        pango_layout_get_baseline(layout) / double(PANGO_SCALE)});
+        Run run{nullptr, style, dx};
+        if (!text.empty()) {
+            run.layout = painter_.layout(text, style.family, style.font_size, style.bold);
+            int width = 0;
+            pango_layout_get_size(run.layout, &width, nullptr);
+            run.width = width / double(PANGO_SCALE);
+            run.baseline = pango_layout_get_baseline(run.layout) / double(PANGO_SCALE);
+        }
+        runs.push_back(std::move(run));
     }
 
     // A line of text: runs of the text and its tspans, one after the other from x, the
@@ -397,25 +399,21 @@ private:
                 add_run(runs, child.text().get(), inner, number(child, "dx"));
             }
         }
-        if (runs.empty() || !style.fill) return;
         double total = 0;
         for (const Run& run : runs) total += run.dx + run.width;
         double x = number(node, "x");
         const double y = number(node, "y");
         if (style.anchor == "middle") x -= total / 2;
         if (style.anchor == "end") x -= total;
-        PangoLayout* layout = painter_.layout_;
         for (const Run& run : runs) {
             x += run.dx;
-            if (run.style.fill && !run.text.empty()) {
+            if (run.layout && run.style.fill && style.fill) {
                 set_colour(*run.style.fill, run.style.fill_opacity * run.style.opacity);
-                pango_layout_set_font_description(
-                    layout, painter_.font(run.style.family, run.style.font_size, run.style.bold));
-                pango_layout_set_text(layout, run.text.c_str(), static_cast<int>(run.text.size()));
                 cairo_move_to(cr_, x, y - run.baseline);
-                pango_cairo_show_layout(cr_, layout);
+                pango_cairo_show_layout(cr_, run.layout);
             }
             x += run.width;
+            if (run.layout) g_object_unref(run.layout);
         }
     }
 
@@ -426,9 +424,7 @@ private:
 };
 
 SvgPagePainter::SvgPagePainter()
-    : font_map_(pango_cairo_font_map_new()),
-      context_(pango_font_map_create_context(font_map_)),
-      layout_(nullptr) {
+    : font_map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(font_map_)) {
     // Outlines as the font draws them, positions unrounded: the page is scaled, not a
     // screen.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -437,12 +433,11 @@ SvgPagePainter::SvgPagePainter()
     pango_cairo_context_set_font_options(context_, options);
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context_, FALSE);
-    layout_ = pango_layout_new(context_);
 }
 
 SvgPagePainter::~SvgPagePainter() {
+    forget_layouts();
     for (auto& [key, description] : fonts_) pango_font_description_free(description);
-    g_object_unref(layout_);
     g_object_unref(context_);
     g_object_unref(font_map_);
 }
@@ -459,6 +454,28 @@ PangoFontDescription* SvgPagePainter::font(const std::string& family, double siz
     return description;
 }
 
+void SvgPagePainter::forget_layouts() {
+    for (auto& [key, layout] : layouts_) g_object_unref(layout);
+    layouts_.clear();
+}
+
+PangoLayout* SvgPagePainter::layout(const std::string& text, const std::string& family, double size,
+                                    bool bold) {
+    // Short texts come back on every page (days, months, percentages): set once.
+    const bool kept = text.size() <= kKeptTextMaxBytes;
+    if (kept) {
+        if (auto found = layouts_.find({text, family, size, bold}); found != layouts_.end()) {
+            return PANGO_LAYOUT(g_object_ref(found->second));
+        }
+    }
+    PangoLayout* layout = pango_layout_new(context_);
+    pango_layout_set_font_description(layout, font(family, size, bold));
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (kept)
+        layouts_.emplace(LayoutKey{text, family, size, bold}, PANGO_LAYOUT(g_object_ref(layout)));
+    return layout;
+}
+
 std::string SvgPagePainter::paint(cairo_t* cr, std::string_view svg) {
     pugi::xml_document doc;
     const auto parsed = doc.load_buffer(svg.data(), svg.size(), pugi::parse_default);
@@ -466,7 +483,11 @@ std::string SvgPagePainter::paint(cairo_t* cr, std::string_view svg) {
     const pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "svg") return "页面不是 SVG";
     pango_cairo_update_context(cr, context_);
-    pango_layout_context_changed(layout_);
+    // Set text is only good for the context it was set in.
+    if (pango_context_get_serial(context_) != context_serial_) {
+        forget_layouts();
+        context_serial_ = pango_context_get_serial(context_);
+    }
     SvgPageWalk(*this, cr, doc).element(root, Style{});
     return {};
 }

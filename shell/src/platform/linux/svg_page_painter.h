@@ -36,13 +36,20 @@ public:
     struct Style;
 
 private:
+    using LayoutKey = std::tuple<std::string, std::string, double, bool>;
+    static constexpr std::size_t kKeptTextMaxBytes = 24;
+
     PangoFontDescription* font(const std::string& family, double size, bool bold);
+    // The text set in the font, a reference of the caller's own.
+    PangoLayout* layout(const std::string& text, const std::string& family, double size, bool bold);
+    void forget_layouts();
 
     // Its own font map, so a painter may run on any one thread.
     PangoFontMap* font_map_;
     PangoContext* context_;
-    PangoLayout* layout_;
+    guint context_serial_ = 0;
     std::map<std::tuple<std::string, double, bool>, PangoFontDescription*> fonts_;
+    std::map<LayoutKey, PangoLayout*> layouts_;
 
     friend class SvgPageWalk;
 };
