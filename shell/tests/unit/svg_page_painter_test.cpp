@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -35,6 +36,19 @@ public:
         char text[8];
         std::snprintf(text, sizeof text, "#%06x", pixel & 0xffffff);
         return text;
+    }
+
+    // Pixels whose channels differ widely: colour, not the grey of text.
+    int coloured() const {
+        int count = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const auto c = std::stoul(at(x, y).substr(1), nullptr, 16);
+                const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+                count += std::max({r, g, b}) - std::min({r, g, b}) > 90;
+            }
+        }
+        return count;
     }
 
     // Pixels of a column range that are not white.
@@ -95,6 +109,20 @@ TEST(SvgPagePainter, SetsTextByItsAnchorAndRefusesWhatIsNotSvg) {
 
     EXPECT_NE(Painted("<svg><rect></svg>").error, "");
     EXPECT_EQ(Painted("<html/>").error, "页面不是 SVG");
+}
+
+TEST(SvgPagePainter, DrawsEmojiInColourThoughThePageNamesNoEmojiFont) {
+    // The page names no emoji font: the emoji is drawn in colour all the same, not as a
+    // box, beside text in the text's own grey.
+    const std::pair<std::string, bool> cases[] = {{"🚀", true}, {"2026", false}, {"甘特", false}};
+    for (const auto& [text, colour] : cases) {
+        const Painted page(
+            R"svg(<svg width="100" height="60" font-family="'DejaVu Sans', 'Droid Sans Fallback', sans-serif" font-size="24"><text x="4" y="40" fill="#333333">)svg" +
+            text + "</text></svg>");
+        ASSERT_EQ(page.error, "");
+        EXPECT_GT(page.inked(0, 100), 40) << text;
+        EXPECT_EQ(page.coloured() > 40, colour) << text;
+    }
 }
 
 std::string read(const std::filesystem::path& file) {
