@@ -66,9 +66,10 @@ async function seed(app) {
 // One export: the seconds until the file is complete, its bytes and pages.
 async function exportOnce(app, home) {
   for (const f of fs.readdirSync(home.downloads)) fs.rmSync(path.join(home.downloads, f), { force: true });
-  await app.choose(".top-toolbar .btn-export", ".el-dropdown-menu__item", "📄 导出 PDF (多页)");
-  await app.find(".print-setup-dialog .print-preview-count", "共 4 ×");
-  const confirm = await app.find(".print-setup-dialog .print-confirm", "导出 PDF");
+  // The machine may be busy: the menu and the dialog get time.
+  await app.choose(".top-toolbar .btn-export", ".el-dropdown-menu__item", "📄 导出 PDF (多页)", 60000);
+  await app.find(".print-setup-dialog .print-preview-count", "共 4 ×", 60000);
+  const confirm = await app.find(".print-setup-dialog .print-confirm", "导出 PDF", 60000);
   const started = Date.now();
   await app.execute("arguments[0].click();", [confirm]);
   let file = null;
@@ -90,8 +91,8 @@ async function exportOnce(app, home) {
   const pages = Number(/^Pages:\s+(\d+)$/m.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))?.[1]);
   const bytes = fs.statSync(pdf).size;
   // The toast goes before the next round.
-  await app.toast("PDF 已保存到下载文件夹", 30000);
-  await until("the toast to go", async () => !(await app.execute("return document.querySelector('.el-message') !== null;")), 30000);
+  await app.toast("PDF 已保存到下载文件夹", 60000);
+  await until("the toast to go", async () => !(await app.execute("return document.querySelector('.el-message') !== null;")), 60000);
   return { seconds, composed: composed ?? seconds, bytes, pages };
 }
 
