@@ -1,5 +1,6 @@
 #include "app/pdf_export.h"
 
+#include <chrono>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -48,8 +49,9 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
                               .title = request.file_name.substr(0, request.file_name.size() - 4),
                               .output = part,
                               .cancelled = cancelled};
-    auto done = [this, cancelled, part, folder = *folder, name = request.file_name,
-                 respond](std::string failure) {
+    const auto pages = job.pages.size();
+    auto done = [this, cancelled, part, folder = *folder, name = request.file_name, respond, pages,
+                 started = std::chrono::steady_clock::now()](std::string failure) {
         if (cancelled_ == cancelled) cancelled_.reset();
         if (failure.empty() && cancelled->load()) failure = "已取消";
         if (failure.empty() && !looks_like_pdf(part)) failure = "打印结果不是 PDF 文件";
@@ -70,7 +72,8 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
             log()->error("PDF 导出失败: {}", failure);
             return respond(platform::CommandResult::failed(failure));
         }
-        log()->info("PDF 已导出: {}", target.string());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        log()->info("PDF 已导出: {} ({} 页, {:.2f} 秒)", target.string(), pages, took.count());
         respond(platform::CommandResult::ok(target.string()));
     };
     log()->info("正在导出 PDF: {}", request.file_name);
