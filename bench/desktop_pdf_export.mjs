@@ -1,8 +1,8 @@
 // "📄 导出 PDF (多页)" in the real desktop app under Xvfb: a 2,000-task plan over a
 // year on A3 landscape, day scale, fit to 4 pages wide. Timed from the click on
 // "导出 PDF" in the page setup until the file stands complete in the downloads folder
-// (the app writes it under a hidden name and renames it at the end); its size and
-// pages. Budget: within 5 s and at most 10 MB. The same steps run in the reference
+// (the app writes it under a hidden name and renames it at the end), with the page's
+// composing and the app's writing (from its log) apart; the file's size and pages. Budget: within 5 s and at most 10 MB. The same steps run in the reference
 // app (LUMORA_REFERENCE_APP, an earlier build) in the same run, since the machine is
 // noisy. Run through desktop_pdf_export.sh (private network namespace and X server).
 // Asserts nothing.
@@ -87,13 +87,18 @@ async function exportOnce(app, home) {
     if (!file) await sleep(20);
   }
   const seconds = (Date.now() - started) / 1000;
+  // The app's own account of its writing, where it gives one.
+  const logged = readLog(home)
+    .map((l) => /PDF 已导出: .* \(\d+ 页, ([\d.]+) 秒\)$/.exec(l))
+    .filter(Boolean)
+    .at(-1);
   const pdf = path.join(home.downloads, file);
   const pages = Number(/^Pages:\s+(\d+)$/m.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))?.[1]);
   const bytes = fs.statSync(pdf).size;
   // The toast goes before the next round.
   await app.toast("PDF 已保存到下载文件夹", 60000);
   await until("the toast to go", async () => !(await app.execute("return document.querySelector('.el-message') !== null;")), 60000);
-  return { seconds, composed: composed ?? seconds, bytes, pages };
+  return { seconds, composed: composed ?? seconds, written: logged ? Number(logged[1]) : null, bytes, pages };
 }
 
 async function measure(exe, runs, port) {
@@ -111,6 +116,7 @@ async function measure(exe, runs, port) {
       seconds: median(results.map((r) => r.seconds)),
       all: results.map((r) => r.seconds.toFixed(2)),
       composed: median(results.map((r) => r.composed)),
+      written: results.every((r) => r.written !== null) ? median(results.map((r) => r.written)) : null,
       mb: results.at(-1).bytes / MB,
       pages: results.at(-1).pages,
     };
@@ -127,7 +133,8 @@ async function measure(exe, runs, port) {
 }
 
 const line = (name, r) =>
-  `${name}: ${r.seconds.toFixed(2)} s (runs ${r.all.join(", ")}; composed by ${r.composed.toFixed(2)} s), ` +
+  `${name}: ${r.seconds.toFixed(2)} s (runs ${r.all.join(", ")}; composed by ${r.composed.toFixed(2)} s` +
+  `${r.written === null ? "" : `, the app writing ${r.written.toFixed(2)} s`}), ` +
   `${r.mb.toFixed(2)} MB, ${r.pages} pages`;
 
 const ours = await measure(APP, RUNS, 4470);
