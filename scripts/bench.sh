@@ -32,5 +32,8 @@ for n in 10000 100000; do CHART_PAGE=tasks run node bench/chart_perf.mjs $n $((n
 if [ -x "${BUILD:-build}/shell/lumora-gantt" ]; then run bench/shell_startup.sh; fi
 # Installed desktop app under Xvfb: cold start to login painted, start to ready, PSS idle and with 2,000 tasks.
 run bench/desktop_startup.sh
+# The desktop app's multi-page PDF of 2,000 tasks (A3 landscape, 4 pages wide) beside the
+# build before the shell painted it (built once into build-pdf-reference/).
+run bench/desktop_pdf_export.sh
 
 exit $status

@@ -144,13 +144,14 @@ describe("the multi-page PDF in the desktop app", { timeout: 180000 }, () => {
       paper: "A4",
       orientation: "portrait",
       margins_mm: { top: 10, right: 10, bottom: 10, left: 10 },
-      html: "<p>甘</p>",
+      pages: ['<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><text y="9">甘</text></svg>'],
     };
     const refused = [
       [{ ...good, file_name: "../逃逸" }, "文件名无效"],
       [{ ...good, file_name: ".隐藏" }, "文件名无效"],
       [{ ...good, paper: "A0" }, "不支持的纸张"],
       [{ ...good, margins_mm: { ...good.margins_mm, top: 500 } }, "页边距无效"],
+      [{ ...good, pages: [] }, "打印文档无效"],
       [{ ...good, output: "/tmp/x.pdf" }, "未知参数: output"],
     ];
     const before = fs.readdirSync(home.downloads);

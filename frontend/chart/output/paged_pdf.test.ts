@@ -126,16 +126,18 @@ describe('the multi-page PDF', () => {
 
     const [name, args] = shell.invoke.mock.calls[0]!
     expect(name).toBe('print_to_pdf')
-    const { html, ...rest } = args as { html: string }
+    const { pages, ...rest } = args as { pages: string[] }
     expect(rest).toEqual({
       file_name: '年度计划_甘特图_2024-03-05.pdf',
       paper: 'A4',
       orientation: 'portrait',
       margins_mm: { top: 10, right: 10, bottom: 10, left: 10 },
     })
-    expect(html.match(/<section class="sheet/g)).toHaveLength(total)
-    expect(html).not.toContain('window.print()')
-    expect(html).toContain('font-weight: 400 !important')
+    // One drawing a sheet: the overview, then the pages with their rows.
+    expect(pages).toHaveLength(total)
+    expect(pages.every((page) => page.startsWith('<svg'))).toBe(true)
+    expect(pages[0]).toContain('总览')
+    expect(pages[1]).toContain('甘特图0')
     expect(deps.success).toHaveBeenCalledWith(
       'PDF 已保存到下载文件夹: 年度计划_甘特图_2024-03-05 (2).pdf',
     )

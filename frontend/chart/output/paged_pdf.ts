@@ -1,14 +1,15 @@
 // "导出 PDF (多页)": the printout's pages as a PDF file. In the desktop app the
-// shell prints the page's document to a file in the downloads folder, without
-// a dialog; in a plain browser the print dialog opens on the same pages, where
-// the user saves them as a PDF. Composing shows pages done of the total, and a
-// cancel at any point leaves no file.
+// shell paints the pages, drawn here, into a file in the downloads folder,
+// without a dialog; in a plain browser the print dialog opens on the same
+// pages, where the user saves them as a PDF. Composing shows pages done of the
+// total, and a cancel at any point leaves no file.
 
 import { utc_date } from './file_names'
 import {
   paged_document,
   paged_sheets,
   sheet_count,
+  sheet_drawings,
   type PageContext,
   type PrintTask,
 } from './print_pages'
@@ -112,7 +113,7 @@ export function export_paged_pdf<T extends PrintTask>(
     show()
     const sheets: string[] = []
     let painted = deps.clock()
-    for (const sheet of paged_sheets(plan, ctx)) {
+    for (const sheet of sheet_drawings(plan, ctx)) {
       sheets.push(sheet)
       state.done = sheets.length
       if (deps.clock() - painted >= PAINT_EVERY_MS) {
@@ -133,7 +134,7 @@ export function export_paged_pdf<T extends PrintTask>(
         paper,
         orientation,
         margins_mm,
-        html: paged_document(plan, ctx, sheets, { prints_itself: false, bold: false }),
+        pages: sheets,
       })
       deps.success(`PDF 已保存到下载文件夹: ${String(path).split('/').pop()}`)
     } catch (error) {

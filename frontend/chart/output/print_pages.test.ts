@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { format_day, parse_day } from '@calendar/days'
-import { build_paged_document, type PrintTask } from './print_pages'
+import { build_paged_document, sheet_drawings, type PrintTask } from './print_pages'
 import { plan_print } from './print_plan'
 import { default_print_settings, type PrintSettings } from './print_settings'
 
@@ -23,6 +23,13 @@ const TASKS: PrintTask[] = Array.from({ length: 60 }, (_, i) => ({
 const MONTHS: Partial<PrintSettings> = { time_scale: 'month', scaling: 'fixed', percent: 100 }
 
 function printed(changes: Partial<PrintSettings>, critical = new Set([2]), arrows = false) {
+  const { plan, ctx } = plan_of(changes, critical, arrows)
+  const html = build_paged_document(plan, ctx)
+  const doc = new DOMParser().parseFromString(html, 'text/html')
+  return { plan, html, doc, sheets: [...doc.querySelectorAll('.sheet')] }
+}
+
+function plan_of(changes: Partial<PrintSettings>, critical: Set<number>, arrows: boolean) {
   const plan = plan_print(
     { ...default_print_settings(), time_scale: 'day', ...changes },
     {
@@ -34,17 +41,16 @@ function printed(changes: Partial<PrintSettings>, critical = new Set([2]), arrow
       visible_days: null,
     },
   )
-  const html = build_paged_document(plan, {
+  const ctx = {
     project_name: '官网 <改版>',
     print_time: '2026/3/5 09:05:07',
     today: parse_day('2026-03-10'),
-    is_critical: (t) => critical.has(t.id),
-    ghost_of: (t) =>
+    is_critical: (t: PrintTask) => critical.has(t.id),
+    ghost_of: (t: PrintTask) =>
       t.id === 1 ? { start_date: '2026-03-01', end_date: '2026-03-03' } : undefined,
     arrows,
-  })
-  const doc = new DOMParser().parseFromString(html, 'text/html')
-  return { plan, html, doc, sheets: [...doc.querySelectorAll('.sheet')] }
+  }
+  return { plan, ctx }
 }
 
 const texts = (root: Element, selector: string) =>
@@ -95,6 +101,35 @@ describe('the paged print document', () => {
       // Scaled by its view box: text stays text at the page's scale.
       const [, , w] = svg.getAttribute('viewBox')!.split(' ').map(Number)
       expect(Number(svg.getAttribute('width')) / w!).toBeCloseTo(grid.scale, 2)
+    }
+  })
+
+  it('draws the same sheets as whole-page pictures for the desktop PDF', () => {
+    const changes = { ...MONTHS, columns: ['assignee' as const] }
+    const { plan, ctx } = plan_of(changes, new Set([2]), true)
+    const { html, sheets } = printed(changes, new Set([2]), true)
+    const [, width, height] = /\.sheet \{ width: (\d+)px; height: (\d+)px;/.exec(html)!
+    const drawings = [...sheet_drawings(plan, ctx)].map(
+      (svg) => new DOMParser().parseFromString(svg, 'image/svg+xml').documentElement,
+    )
+    expect(drawings).toHaveLength(sheets.length)
+    for (const [i, drawing] of drawings.entries()) {
+      const sheet = sheets[i]!
+      const all = texts(drawing, 'text')
+      // Title, position, subtitle and legend as the sheet has them, and its body's every text.
+      expect(all.slice(0, 3)).toEqual([
+        ...texts(sheet, 'h1'),
+        ...texts(sheet, '.position'),
+        ...texts(sheet, '.subtitle'),
+      ])
+      expect(all.slice(-8)).toEqual(texts(sheet, '.legend span'))
+      const body = i === 0 ? texts(sheet, '.overview-number') : texts(sheet, '.sheet-body text')
+      expect(all.slice(3, -8)).toEqual(body)
+      // The sheet's size, within the printable area.
+      expect([drawing.getAttribute('width'), drawing.getAttribute('height')]).toEqual([
+        width,
+        height,
+      ])
     }
   })
 

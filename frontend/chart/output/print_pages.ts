@@ -49,6 +49,13 @@ export interface PageContext<T extends PrintTask> {
 export const PRINT_FONT_STACK =
   '"DejaVu Sans", "Noto Color Emoji", "Droid Sans Fallback", "Noto Sans CJK SC", "Microsoft YaHei", "PingFang SC", sans-serif'
 
+/**
+ * Fonts of the pages the desktop app paints into a PDF: its text engine finds
+ * emoji on its own, and would take the digits from a colour emoji font named
+ * here, so none is.
+ */
+const PDF_FONT_STACK = "'DejaVu Sans', 'Droid Sans Fallback', 'Noto Sans CJK SC', sans-serif"
+
 const MM = (n: number) => `${Math.round(n * 100) / 100}mm`
 const n2 = (n: number) => String(Math.round(n * 100) / 100)
 const BAR_TOP = 5
@@ -299,12 +306,15 @@ function page_arrows<T extends PrintTask>(
   return out.join('')
 }
 
-/** The whole plan in one picture with the page grid over it: bars only, no text but page numbers. */
-function overview_drawing<T extends PrintTask>(plan: PrintPlan<T>): string {
+/**
+ * The whole plan in one picture with the page grid over it, stretched to its
+ * box: bars only. `size` gives the picture's width and height attributes.
+ */
+function overview_picture<T extends PrintTask>(plan: PrintPlan<T>, size = ''): string {
   const { grid } = plan
   const rows = plan.rows.length
   const out: string[] = [
-    `<div class="overview"><svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${plan.days} ${rows}" preserveAspectRatio="none">`,
+    `<svg xmlns="http://www.w3.org/2000/svg"${size} viewBox="0 0 ${plan.days} ${rows}" preserveAspectRatio="none">`,
   ]
   for (const [r, task] of plan.rows.entries()) {
     const [s, e] = span_of(plan, task.start_date, task.end_date)
@@ -321,28 +331,50 @@ function overview_drawing<T extends PrintTask>(plan: PrintPlan<T>): string {
     )
   }
   out.push('</svg>')
-  for (const page of grid.pages) {
-    const left = ((page.first_day + page.end_day) / 2 / plan.days) * 100
-    const top = ((page.first_row + page.end_row) / 2 / rows) * 100
-    out.push(
-      `<span class="overview-number" style="left:${n2(left)}%;top:${n2(top)}%">${page.number}</span>`,
-    )
-  }
-  out.push('</div>')
   return out.join('')
 }
 
-function legend(): string {
-  const statuses = Object.values(STATUS_TABLE)
-    .map((s) => `<span><i class="swatch" style="background:${s.colour}"></i>${s.label}</span>`)
-    .join('')
-  return (
-    `<div class="legend">${statuses}` +
-    `<span><i class="diamond"></i>里程碑</span>` +
-    `<span><i class="swatch critical"></i>关键路径</span>` +
-    `<span><i class="swatch ghost"></i>基线</span>` +
-    `<span><i class="today"></i>今天</span></div>`
+/** Where each page's number stands on the overview, as fractions of its width and height. */
+function overview_numbers(plan: PrintPlan): { number: number; left: number; top: number }[] {
+  return plan.grid.pages.map((page) => ({
+    number: page.number,
+    left: (page.first_day + page.end_day) / 2 / plan.days,
+    top: (page.first_row + page.end_row) / 2 / plan.rows.length,
+  }))
+}
+
+/** The overview with the page numbers over it: no text but those. */
+function overview_drawing<T extends PrintTask>(plan: PrintPlan<T>): string {
+  const numbers = overview_numbers(plan).map(
+    ({ number, left, top }) =>
+      `<span class="overview-number" style="left:${n2(left * 100)}%;top:${n2(top * 100)}%">${number}</span>`,
   )
+  return `<div class="overview">${overview_picture(plan)}${numbers.join('')}</div>`
+}
+
+/** The legend's entries: each mark's kind (its class in the print document) and label. */
+function legend_entries(): { mark: string; colour?: string; label: string }[] {
+  return [
+    ...Object.values(STATUS_TABLE).map((s) => ({
+      mark: 'swatch',
+      colour: s.colour,
+      label: s.label,
+    })),
+    { mark: 'diamond', label: '里程碑' },
+    { mark: 'swatch critical', label: '关键路径' },
+    { mark: 'swatch ghost', label: '基线' },
+    { mark: 'today', label: '今天' },
+  ]
+}
+
+function legend(): string {
+  const entries = legend_entries()
+    .map(({ mark, colour, label }) => {
+      const style = colour ? ` style="background:${colour}"` : ''
+      return `<span><i class="${mark}"${style}></i>${label}</span>`
+    })
+    .join('')
+  return `<div class="legend">${entries}</div>`
 }
 
 function sheet(title: string, subtitle: string, position: string, body: string, last: boolean) {
@@ -370,12 +402,33 @@ export function sheet_count(plan: PrintPlan): number {
  * The heading's chart mark, drawn: a colour emoji would reach a PDF as a
  * bitmap glyph in a font of its own, never a subset of an embedded font.
  */
-const CHART_MARK =
-  '<svg class="mark" viewBox="0 0 16 16" aria-label="📊"><rect x="1" y="1" width="14" height="14" rx="2" fill="#f1f5f9" stroke="#94a3b8"/>' +
-  '<rect x="3.5" y="8" width="2.5" height="5" fill="#3b82f6"/><rect x="7" y="4" width="2.5" height="9" fill="#ef4444"/><rect x="10.5" y="6" width="2.5" height="7" fill="#22c55e"/></svg>'
+const CHART_MARK_SHAPES =
+  '<rect x="1" y="1" width="14" height="14" rx="2" fill="#f1f5f9" stroke="#94a3b8"/>' +
+  '<rect x="3.5" y="8" width="2.5" height="5" fill="#3b82f6"/><rect x="7" y="4" width="2.5" height="9" fill="#ef4444"/><rect x="10.5" y="6" width="2.5" height="7" fill="#22c55e"/>'
+const CHART_MARK = `<svg class="mark" viewBox="0 0 16 16" aria-label="📊">${CHART_MARK_SHAPES}</svg>`
 
-const sheet_title = (ctx: PageContext<PrintTask>) =>
-  `${CHART_MARK}澜序智能 · ${escape_html(print_project_name(ctx.project_name))} · 甘特图`
+const title_text = (ctx: PageContext<PrintTask>) =>
+  `澜序智能 · ${escape_html(print_project_name(ctx.project_name))} · 甘特图`
+const sheet_title = (ctx: PageContext<PrintTask>) => `${CHART_MARK}${title_text(ctx)}`
+
+/** A sheet's own parts: its position in the grid and what its body shows. */
+interface SheetPart {
+  position: string
+  /** A page of the grid, or the overview. */
+  page: PageSlice | null
+  last: boolean
+}
+
+function* sheet_parts(plan: PrintPlan): Generator<SheetPart> {
+  const { grid } = plan
+  if (grid.pages.length > 1) {
+    const position = `总览 · ${grid.columns} × ${grid.rows} / 共 ${grid.pages.length} 页`
+    yield { position, page: null, last: false }
+  }
+  for (const [i, page] of grid.pages.entries()) {
+    yield { position: page_position(grid, page), page, last: i === grid.pages.length - 1 }
+  }
+}
 
 /** The sheets of a plan's print document one by one, in print order. */
 export function* paged_sheets<T extends PrintTask>(
@@ -384,45 +437,121 @@ export function* paged_sheets<T extends PrintTask>(
 ): Generator<string> {
   const title = sheet_title(ctx as PageContext<PrintTask>)
   const subtitle = `打印时间: ${escape_html(ctx.print_time)}`
-  const { grid } = plan
   const links = ctx.arrows ? arrow_links(plan.rows) : []
-  if (grid.pages.length > 1) {
-    yield sheet(
-      title,
-      subtitle,
-      `总览 · ${grid.columns} × ${grid.rows} / 共 ${grid.pages.length} 页`,
-      overview_drawing(plan),
-      false,
-    )
-  }
-  for (const [i, page] of grid.pages.entries()) {
-    yield sheet(
-      title,
-      subtitle,
-      page_position(grid, page),
-      page_drawing(plan, page, ctx, links),
-      i === grid.pages.length - 1,
-    )
+  for (const { position, page, last } of sheet_parts(plan)) {
+    const body = page ? page_drawing(plan, page, ctx, links) : overview_drawing(plan)
+    yield sheet(title, subtitle, position, body, last)
   }
 }
 
+/** Lengths of a sheet in the print document, in CSS pixels (see its style rules). */
+const HEAD_PX = 22
+const SUBTITLE_PX = 16
+const LEGEND_PX = 22
+
 /**
- * The print document around its sheets. A document for the print dialog
- * prints itself once loaded; one written to a file by the desktop app does
- * not, and may leave out bold type.
+ * The sheets one by one as whole-page SVG drawings, the sheet's top-left
+ * corner at the page's margins: the same title, position, subtitle, body and
+ * legend as the print document's sheets, laid out as its style rules lay
+ * them out. The desktop app paints these into a PDF file.
  */
+export function* sheet_drawings<T extends PrintTask>(
+  plan: PrintPlan<T>,
+  ctx: PageContext<T>,
+): Generator<string> {
+  const { width, height } = sheet_size(plan)
+  const title = title_text(ctx as PageContext<PrintTask>)
+  const subtitle = `打印时间: ${escape_html(ctx.print_time)}`
+  const links = ctx.arrows ? arrow_links(plan.rows) : []
+  const body_top = HEAD_PX + SUBTITLE_PX
+  const body_height = height - body_top - LEGEND_PX
+  for (const { position, page } of sheet_parts(plan)) {
+    const title_room = width - text_width(position, 11) - 12
+    const out = [
+      `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" font-family="${PDF_FONT_STACK}" fill="#1e293b">`,
+      `<defs><clipPath id="title"><rect x="0" y="0" width="${n2(title_room)}" height="${HEAD_PX}"/></clipPath></defs>`,
+      `<g clip-path="url(#title)"><svg x="0" y="3" width="15" height="15" viewBox="0 0 16 16">${CHART_MARK_SHAPES}</svg>`,
+      `<text x="20" y="16" font-size="14" font-weight="700">${title}</text></g>`,
+      `<text x="${width}" y="16" font-size="11" fill="#475569" text-anchor="end">${position}</text>`,
+      `<text x="0" y="${HEAD_PX + 12}" font-size="10" fill="#94a3b8">${subtitle}</text>`,
+      `<svg x="0" y="${body_top}" width="${width}" height="${n2(body_height)}">`,
+      page ? page_drawing(plan, page, ctx, links) : overview_sheet_body(plan, width, body_height),
+      '</svg>',
+      legend_drawing(height - LEGEND_PX + 4),
+      '</svg>',
+    ]
+    yield out.join('')
+  }
+}
+
+/** The overview at a size, its page numbers on light tags as the print document shows them. */
+function overview_sheet_body<T extends PrintTask>(
+  plan: PrintPlan<T>,
+  width: number,
+  height: number,
+): string {
+  const out = [
+    `<rect x="0.5" y="0.5" width="${n2(width - 1)}" height="${n2(height - 1)}" fill="none" stroke="#e2e8f0"/>`,
+    overview_picture(plan, ` width="${n2(width)}" height="${n2(height)}"`),
+  ]
+  for (const { number, left, top } of overview_numbers(plan)) {
+    const x = left * width
+    const y = top * height
+    const w = text_width(String(number), 12) + 8
+    out.push(
+      `<rect x="${n2(x - w / 2)}" y="${n2(y - 8)}" width="${n2(w)}" height="16" rx="3" fill="#ffffffcc"/>`,
+      `<text x="${n2(x)}" y="${n2(y + 4)}" font-size="12" font-weight="700" fill="#334155" text-anchor="middle">${number}</text>`,
+    )
+  }
+  return out.join('')
+}
+
+/** The legend's line from its top: each mark, then its label, 14 pixels apart. */
+function legend_drawing(top: number): string {
+  const mid = top + 9
+  const out = [`<g font-size="10" fill="#475569">`]
+  let x = 0
+  for (const { mark, colour, label } of legend_entries()) {
+    let w = 18
+    if (mark === 'swatch') {
+      out.push(`<rect x="${x}" y="${mid - 4.5}" width="18" height="9" rx="2" fill="${colour}"/>`)
+    } else if (mark === 'swatch critical') {
+      out.push(
+        `<rect x="${x + 0.75}" y="${mid - 3.75}" width="16.5" height="7.5" rx="2" fill="${CRITICAL_ROW}" stroke="${CRITICAL_EDGE}" stroke-width="1.5"/>`,
+      )
+    } else if (mark === 'swatch ghost') {
+      out.push(
+        `<rect x="${x + 0.5}" y="${mid - 4}" width="17" height="8" rx="2" fill="#94a3b8" fill-opacity="0.3" stroke="#94a3b8" stroke-dasharray="3 2"/>`,
+      )
+    } else if (mark === 'diamond') {
+      w = 13
+      const cx = x + 6.5
+      out.push(
+        `<polygon points="${cx},${mid - 6.5} ${cx + 6.5},${mid} ${cx},${mid + 6.5} ${cx - 6.5},${mid}" fill="${MILESTONE_COLOUR}"/>`,
+      )
+    } else {
+      w = 2
+      out.push(
+        `<rect x="${x}" y="${mid - 6}" width="2" height="12" fill="${TODAY_COLOUR}" fill-opacity="0.6"/>`,
+      )
+    }
+    x += w + 4
+    out.push(`<text x="${x}" y="${mid + 3.5}">${label}</text>`)
+    x += text_width(label, 10) + 14
+  }
+  out.push('</g>')
+  return out.join('')
+}
+
+/** The print document around its sheets; it prints itself once loaded. */
 export function paged_document<T extends PrintTask>(
   plan: PrintPlan<T>,
   ctx: PageContext<T>,
   sheets: readonly string[],
-  { prints_itself = true, bold = true }: { prints_itself?: boolean; bold?: boolean } = {},
 ): string {
   const name = escape_html(print_project_name(ctx.project_name))
-  const area = printable_area(plan.setup)
   const m = plan.setup.margins_mm
-  // A sheet a little smaller than the printable area, so rounding never spills onto another page.
-  const sheet_w = Math.floor(area.width) - 1
-  const sheet_h = Math.floor(area.height) - 2
+  const { width: sheet_w, height: sheet_h } = sheet_size(plan)
   return [
     '<!DOCTYPE html>',
     `<html><head><meta charset="utf-8"><title>甘特图打印 - ${name}</title>`,
@@ -433,14 +562,14 @@ export function paged_document<T extends PrintTask>(
     `body { font-family: ${PRINT_FONT_STACK}; color: #1e293b; font-synthesis: none; }`,
     `.sheet { width: ${sheet_w}px; height: ${sheet_h}px; overflow: hidden; display: flex; flex-direction: column; break-after: page; page-break-after: always; background: #fff; }`,
     '.sheet.last { break-after: auto; page-break-after: auto; }',
-    '.sheet-head { display: flex; justify-content: space-between; align-items: baseline; height: 22px; }',
+    `.sheet-head { display: flex; justify-content: space-between; align-items: baseline; height: ${HEAD_PX}px; }`,
     'h1 { font-size: 14px; font-weight: 700; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }',
     'h1 .mark { width: 15px; height: 15px; margin-right: 5px; vertical-align: -2px; }',
     '.position { font-size: 11px; color: #475569; white-space: nowrap; margin-left: 12px; }',
-    '.subtitle { font-size: 10px; color: #94a3b8; height: 16px; }',
+    `.subtitle { font-size: 10px; color: #94a3b8; height: ${SUBTITLE_PX}px; }`,
     '.sheet-body { flex: 1; min-height: 0; overflow: hidden; }',
     '.sheet-chart { display: block; }',
-    '.legend { display: flex; flex-wrap: wrap; gap: 4px 14px; align-items: center; height: 22px; overflow: hidden; font-size: 10px; color: #475569; padding-top: 4px; }',
+    `.legend { display: flex; flex-wrap: wrap; gap: 4px 14px; align-items: center; height: ${LEGEND_PX}px; overflow: hidden; font-size: 10px; color: #475569; padding-top: 4px; }`,
     '.legend span { display: inline-flex; align-items: center; gap: 4px; }',
     '.legend .swatch { display: inline-block; width: 18px; height: 9px; border-radius: 2px; }',
     `.legend .critical { background: ${CRITICAL_ROW}; border: 1.5px solid ${CRITICAL_EDGE}; }`,
@@ -451,22 +580,13 @@ export function paged_document<T extends PrintTask>(
     '.overview svg { position: absolute; inset: 0; width: 100%; height: 100%; }',
     '.overview-number { position: absolute; transform: translate(-50%, -50%); font-size: 12px; font-weight: 700; color: #334155; background: #ffffffcc; padding: 0 4px; border-radius: 3px; }',
     '@media screen { body { background: #e2e8f0; padding: 12px; } .sheet { margin: 0 auto 12px; box-shadow: 0 1px 4px #0003; } }',
-    // The CJK print font has no bold: WebKit draws one by thickening, as outlines
-    // in a font of their own, which no longer extract as text.
-    ...(bold
-      ? []
-      : ['h1, .position, .overview-number, text, tspan { font-weight: 400 !important; }']),
     '</style></head><body>',
     ...sheets,
-    ...(prints_itself
-      ? [
-          '<script>',
-          '  window.onload = function() {',
-          '    setTimeout(function() { window.print(); }, 500);',
-          '  };',
-          '</script>',
-        ]
-      : []),
+    '<script>',
+    '  window.onload = function() {',
+    '    setTimeout(function() { window.print(); }, 500);',
+    '  };',
+    '</script>',
     '</body></html>',
   ].join('\n')
 }
@@ -477,6 +597,12 @@ export function build_paged_document<T extends PrintTask>(
   ctx: PageContext<T>,
 ): string {
   return paged_document(plan, ctx, [...paged_sheets(plan, ctx)])
+}
+
+/** A sheet a little smaller than the printable area, so rounding never spills onto another page. */
+function sheet_size(plan: PrintPlan): { width: number; height: number } {
+  const area = printable_area(plan.setup)
+  return { width: Math.floor(area.width) - 1, height: Math.floor(area.height) - 2 }
 }
 
 /** The @page size: the paper turned to the orientation. */

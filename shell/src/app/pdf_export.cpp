@@ -1,5 +1,6 @@
 #include "app/pdf_export.h"
 
+#include <chrono>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -39,17 +40,20 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
     if (error)
         return respond(platform::CommandResult::failed("无法写入下载文件夹: " + error.message()));
 
-    auto cancelled = std::make_shared<bool>(false);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
     cancelled_ = cancelled;
-    platform::PdfPrintJob job{.html = std::move(request.html),
-                              .paper = std::string(request.paper->pwg),
-                              .landscape = request.landscape,
+    platform::PdfPrintJob job{.pages = std::move(request.pages),
+                              .width_mm = request.width_mm(),
+                              .height_mm = request.height_mm(),
                               .margins_mm = request.margins_mm,
-                              .output = part};
-    auto done = [this, cancelled, part, folder = *folder, name = request.file_name,
-                 respond](std::string failure) {
+                              .title = request.file_name.substr(0, request.file_name.size() - 4),
+                              .output = part,
+                              .cancelled = cancelled};
+    const auto pages = job.pages.size();
+    auto done = [this, cancelled, part, folder = *folder, name = request.file_name, respond, pages,
+                 started = std::chrono::steady_clock::now()](std::string failure) {
         if (cancelled_ == cancelled) cancelled_.reset();
-        if (failure.empty() && *cancelled) failure = "已取消";
+        if (failure.empty() && cancelled->load()) failure = "已取消";
         if (failure.empty() && !looks_like_pdf(part)) failure = "打印结果不是 PDF 文件";
         std::error_code ec;
         std::filesystem::path target;
@@ -68,7 +72,8 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
             log()->error("PDF 导出失败: {}", failure);
             return respond(platform::CommandResult::failed(failure));
         }
-        log()->info("PDF 已导出: {}", target.string());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        log()->info("PDF 已导出: {} ({} 页, {:.2f} 秒)", target.string(), pages, took.count());
         respond(platform::CommandResult::ok(target.string()));
     };
     log()->info("正在导出 PDF: {}", request.file_name);
@@ -77,7 +82,7 @@ void PdfExports::start(platform::PdfPrinter* printer, PdfExportRequest request,
 
 bool PdfExports::cancel() {
     if (!cancelled_) return false;
-    *cancelled_ = true;
+    cancelled_->store(true);
     return true;
 }
 

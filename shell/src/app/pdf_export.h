@@ -1,10 +1,11 @@
 #pragma once
 
-// PDF files of the page's print document, written to the downloads folder without a
+// PDF files of the pages the page has drawn, written to the downloads folder without a
 // dialog. One export runs at a time. The printer writes a hidden file beside the final
 // one, which takes its name only once complete; a failed or cancelled export removes
 // it, so no partial file is ever seen under the final name or left behind.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
 private:
     Folder folder_;
     // The running export's own flag; shared with its completion.
-    std::shared_ptr<bool> cancelled_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
 // The commands "print_to_pdf" and "cancel_print_to_pdf".

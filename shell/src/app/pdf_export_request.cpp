@@ -38,7 +38,7 @@ bool margin_ok(const nlohmann::json& value) {
 
 std::variant<PdfExportRequest, std::string> parse_pdf_export_request(const nlohmann::json& args) {
     static const std::set<std::string> kFields{"file_name", "paper", "orientation", "margins_mm",
-                                               "html"};
+                                               "pages"};
     if (!args.is_object()) return Refusal("参数必须是对象");
     for (const auto& [key, value] : args.items()) {
         if (!kFields.contains(key)) return Refusal("未知参数: " + key);
@@ -73,14 +73,19 @@ std::variant<PdfExportRequest, std::string> parse_pdf_export_request(const nlohm
     request.margins_mm = {margins["top"].get<double>(), margins["right"].get<double>(),
                           margins["bottom"].get<double>(), margins["left"].get<double>()};
 
-    const auto& html = args["html"];
-    if (!html.is_string() || html.get_ref<const std::string&>().empty()) {
-        return Refusal("打印文档无效");
+    const auto& pages = args["pages"];
+    if (!pages.is_array() || pages.empty()) return Refusal("打印文档无效");
+    if (pages.size() > kPagesMax) return Refusal("打印文档过大");
+    std::size_t bytes = 0;
+    for (const auto& page : pages) {
+        if (!page.is_string() || page.get_ref<const std::string&>().empty()) {
+            return Refusal("打印文档无效");
+        }
+        bytes += page.get_ref<const std::string&>().size();
     }
-    if (html.get_ref<const std::string&>().size() > kDocumentMaxBytes) {
-        return Refusal("打印文档过大");
-    }
-    request.html = html.get<std::string>();
+    if (bytes > kDocumentMaxBytes) return Refusal("打印文档过大");
+    request.pages.reserve(pages.size());
+    for (const auto& page : pages) request.pages.push_back(page.get<std::string>());
     return request;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// Writes an HTML document to a PDF file through the web view's own printing, without
-// any dialog: vector pages, text kept as text, fonts embedded by the engine. The
-// document is laid out by the engine's print rules (CSS @page included); the job's
-// paper and margins are the printer's, which the document should agree with.
+// Writes pages the interface has drawn to a PDF file, without any dialog: vector pages,
+// text kept as text, each font embedded as a subset of the glyphs used. Each page is
+// one SVG drawing in CSS pixels, placed at the page's top-left margin corner.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace lumora::platform {
 
@@ -19,13 +21,18 @@ struct PdfMargins {
 };
 
 struct PdfPrintJob {
-    std::string html;
-    // A PWG media name ("iso_a4", "na_letter").
-    std::string paper;
-    bool landscape = false;
+    // One SVG document a page, in order.
+    std::vector<std::string> pages;
+    // The paper as it lies, turned to its orientation.
+    double width_mm = 0;
+    double height_mm = 0;
     PdfMargins margins_mm;
+    // The document's title.
+    std::string title;
     // Written, or replaced, as a whole by the printer.
     std::filesystem::path output;
+    // Set from the UI thread to stop before the next page.
+    std::shared_ptr<const std::atomic<bool>> cancelled;
 };
 
 class PdfPrinter {

@@ -18,7 +18,7 @@ json valid_args() {
             {"paper", "A3"},
             {"orientation", "landscape"},
             {"margins_mm", {{"top", 10}, {"right", 10}, {"bottom", 10}, {"left", 12.5}}},
-            {"html", "<!DOCTYPE html><p>甘特图</p>"}};
+            {"pages", {"<svg><text>甘特图</text></svg>", "<svg/>"}}};
 }
 
 TEST(PdfExportRequest, ReadsAValidRequest) {
@@ -26,10 +26,13 @@ TEST(PdfExportRequest, ReadsAValidRequest) {
     ASSERT_TRUE(std::holds_alternative<PdfExportRequest>(parsed)) << std::get<std::string>(parsed);
     const auto& request = std::get<PdfExportRequest>(parsed);
     EXPECT_EQ(request.file_name, "甘特图_2026-03-01.pdf");
-    EXPECT_EQ(request.paper->pwg, "iso_a3");
+    EXPECT_EQ(request.paper->name, "A3");
     EXPECT_TRUE(request.landscape);
     EXPECT_EQ(request.margins_mm.left, 12.5);
-    EXPECT_EQ(request.html, "<!DOCTYPE html><p>甘特图</p>");
+    EXPECT_EQ(request.pages,
+              (std::vector<std::string>{"<svg><text>甘特图</text></svg>", "<svg/>"}));
+    EXPECT_EQ(request.width_mm(), 420);
+    EXPECT_EQ(request.height_mm(), 297);
 }
 
 // Each case changes one field of a valid request; an empty refusal means accepted, and
@@ -71,8 +74,11 @@ TEST(PdfExportRequest, ChecksEveryField) {
          {{"top", 10}, {"right", 10}, {"bottom", 10}, {"left", 10}, {"gutter", 1}},
          "页边距无效"},
         {"margins_mm", json::array({10, 10, 10, 10}), "页边距无效"},
-        {"html", "", "打印文档无效"},
-        {"html", json::object(), "打印文档无效"},
+        {"pages", json::array(), "打印文档无效"},
+        {"pages", "<svg/>", "打印文档无效"},
+        {"pages", {"<svg/>", ""}, "打印文档无效"},
+        {"pages", {"<svg/>", 1}, "打印文档无效"},
+        {"pages", json(kPagesMax + 1, "<svg/>"), "打印文档过大"},
     };
     for (const Case& c : cases) {
         json args = valid_args();
@@ -170,7 +176,8 @@ TEST_F(PdfExportsTest, WritesAHiddenFileThatTakesAFreeNameWhenComplete) {
     const auto part = printer.jobs[0].output;
     EXPECT_EQ(part.parent_path(), folder.path() / "下载");
     EXPECT_TRUE(part.filename().string().starts_with(".甘特图_2026-03-01.pdf."));
-    EXPECT_EQ(printer.jobs[0].paper, "iso_a3");
+    EXPECT_EQ(printer.jobs[0].width_mm, 420);
+    EXPECT_EQ(printer.jobs[0].title, "甘特图_2026-03-01");
     EXPECT_TRUE(answers.empty());
     printer.finish();
     ASSERT_EQ(answers.size(), 1u);

@@ -17,7 +17,7 @@
 #include "platform/asset_resolver.h"
 #include "platform/folders.h"
 #include "platform/host.h"
-#include "platform/linux/webkit_pdf_printer.h"
+#include "platform/linux/cairo_pdf_printer.h"
 
 namespace lumora::platform {
 namespace {
@@ -394,7 +394,7 @@ std::string GtkHost::run() {
     });
 
     create_window();
-    app_.manage(make_webkit_pdf_printer(web_context_));
+    app_.manage(make_cairo_pdf_printer());
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_widget_show_all(window_);
     // The hook runs before the first frame: the web process starts and the window maps
