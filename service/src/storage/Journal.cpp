@@ -245,11 +245,8 @@ std::int64_t Journal::open(const ChangeStart& start) {
         insert.bind(5, start.user_id);
         insert.bind(6, start.username);
         insert.bind(7, now_text());
-        if (start.gesture.empty()) {
-            insert.bind_null(8);
-        } else {
-            insert.bind(8, start.gesture);
-        }
+        insert.bind(8, start.gesture.empty() ? std::nullopt
+                                             : std::optional<std::string_view>(start.gesture));
         // Without RETURNING: it builds a temporary table on every run.
         insert.run();
         id = db_.getLastInsertRowid();
@@ -265,11 +262,7 @@ void Journal::name(std::int64_t change_set, std::optional<std::string_view> subj
         "UPDATE change_sets SET subjects = subjects + ?1, subject = COALESCE(subject, ?2)"
         " WHERE id = ?3");
     update.bind(1, static_cast<std::int64_t>(subjects));
-    if (subject) {
-        update.bind(2, *subject);
-    } else {
-        update.bind_null(2);
-    }
+    update.bind(2, subject);
     update.bind(3, change_set);
     update.run();
 }
@@ -439,11 +432,7 @@ void Journal::revert(std::int64_t change_set, std::string_view action) {
 
 void Journal::restack(std::int64_t change_set, std::optional<std::string_view> onto) {
     auto update = db_.statement("UPDATE change_sets SET stack = ? WHERE id = ?");
-    if (onto) {
-        update.bind(1, *onto);
-    } else {
-        update.bind_null(1);
-    }
+    update.bind(1, onto);
     update.bind(2, change_set);
     update.run();
 }

@@ -32,9 +32,9 @@ void Statement::bind(int index, std::string_view value) {
                               SQLITE_UTF8));
 }
 
-void Statement::bind(int index, const std::optional<std::string>& value) {
+void Statement::bind(int index, std::optional<std::string_view> value) {
     if (value)
-        bind(index, std::string_view(*value));
+        bind(index, *value);
     else
         bind_null(index);
 }

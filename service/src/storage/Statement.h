@@ -26,7 +26,7 @@ public:
     void bind(int index, std::string_view value);
     void bind(int index, const char* value) { bind(index, std::string_view(value)); }
     void bind(int index, const std::string& value) { bind(index, std::string_view(value)); }
-    void bind(int index, const std::optional<std::string>& value);
+    void bind(int index, std::optional<std::string_view> value);  // none binds NULL
     void bind(int index, const std::optional<std::int64_t>& value);
     void bind_null(int index);
 
