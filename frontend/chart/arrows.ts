@@ -246,10 +246,14 @@ export function clip_route(points: readonly [number, number][], box: Box): Clipp
 }
 
 /** Stroke and head of an arrow, from its predecessor. */
+const COMPLETED_STYLE = { stroke: '#22c55e', marker: 'arrowhead' } as const
+const MILESTONE_STYLE = { stroke: '#f59e0b', marker: 'arrowhead-ms' } as const
+const PLAIN_STYLE = { stroke: '#6366f1', marker: 'arrowhead' } as const
+
 export function arrow_style(pred: ArrowTask): { stroke: string; marker: ArrowMarker } {
-  if (pred.status === 'completed') return { stroke: '#22c55e', marker: 'arrowhead' }
-  if (pred.is_milestone) return { stroke: '#f59e0b', marker: 'arrowhead-ms' }
-  return { stroke: '#6366f1', marker: 'arrowhead' }
+  if (pred.status === 'completed') return COMPLETED_STYLE
+  if (pred.is_milestone) return MILESTONE_STYLE
+  return PLAIN_STYLE
 }
 
 /** Index of each id's first row. */
@@ -310,9 +314,10 @@ function drawn_link(
   violated?: ViolatedLink,
 ): ArrowLink {
   const row = rows[j]!
-  const link: ArrowLink = violated?.(p, row.id)
-    ? { from: i, to: j, stroke: VIOLATED_COLOUR, marker: 'arrowhead-violated' }
-    : { from: i, to: j, ...arrow_style(rows[i]!) }
+  const { stroke, marker }: { stroke: string; marker: ArrowMarker } = violated?.(p, row.id)
+    ? { stroke: VIOLATED_COLOUR, marker: 'arrowhead-violated' }
+    : arrow_style(rows[i]!)
+  const link: ArrowLink = { from: i, to: j, stroke, marker }
   const type = row.links?.find((l) => l.predecessor_id === p)?.type
   if (type && type !== 'FS') link.type = type
   return link

@@ -1,8 +1,9 @@
 // What the chart reads from the page that shows it. The page provides one
 // view under CHART_VIEW_KEY; the chart writes only its view settings (scale,
 // zoom), its container, the preview of a drag and, on release, the dragged
-// task's dates. It never saves: a released drag is reported through
-// GanttChart's `reschedule` event, and the page decides what becomes of it.
+// task's dates, which it tells the page of through `dates_written`. It never
+// saves: a released drag is reported through GanttChart's `reschedule` event,
+// and the page decides what becomes of it.
 
 import type { WorkingCalendar } from '@calendar/working_calendar'
 import { inject, type InjectionKey } from 'vue'
@@ -69,6 +70,11 @@ export interface ChartView {
    * chart's bar and arrows show these, nothing else follows until the drop.
    */
   drag_preview: DragPreview | null
+  /**
+   * A record whose dates a released drag wrote in place. The page keeps its
+   * records plain, so it follows the change only once told.
+   */
+  dates_written?(task: Task): void
   /** The ticked tasks, which "适合窗口" fits when any of them is shown. */
   readonly selected_task_ids: number[]
   /** The row the keyboard works on, marked in the list and the chart. */

@@ -150,7 +150,7 @@ describe('GanttChart', () => {
     expect(paths.map((p) => p.attributes('d'))).toEqual(['M 180 17 L 198 17 L 198 67 L 216 67'])
     expect(paths[0]!.attributes('marker-end')).toBe('url(#arrowhead)')
     expect(paths[0]!.attributes('style')).toContain('stroke: #22c55e')
-    Object.assign(ws.task_list[1]!, { start_date: '2024-03-16', end_date: '2024-03-17' })
+    ws.take_answer({ ...ws.task_list[1]!, start_date: '2024-03-16', end_date: '2024-03-17' })
     await nextTick()
     expect(svg.find('path.dep-arrow').attributes('d')).toBe('M 180 17 L 234 17 L 234 67 L 288 67')
 

@@ -3,15 +3,15 @@ import { create_workspace } from './state'
 import { fake_service, make_task } from './fixtures'
 
 describe('workspace state', () => {
-  it('filtered_tasks holds the very records of task_list and follows date edits', () => {
+  it('filtered_tasks holds the very records of task_list and follows answered edits', () => {
     const ws = create_workspace({ project_id: '1', client: fake_service().client })
     ws.task_list = [make_task(1), make_task(2, { name: 'Alpha' })]
     ws.search_keyword = 'alpha'
     expect(ws.filtered_tasks).toHaveLength(1)
     expect(ws.filtered_tasks[0]).toBe(ws.task_list[1])
     ws.search_keyword = ''
-    ws.task_list[0]!.dependencies = [2]
-    ws.task_list[0]!.end_date = '2024-05-20'
+    expect(ws.critical_path_ids).not.toEqual([1, 2])
+    ws.take_answer({ ...ws.task_list[0]!, dependencies: [2], end_date: '2024-05-20' })
     expect(ws.critical_path_ids).toEqual([1, 2])
     expect(ws.is_critical(2)).toBe(true)
   })
@@ -24,7 +24,7 @@ describe('workspace state', () => {
     expect(ws.filtered_tasks).toBe(all)
     ws.search_keyword = 'al'
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1])
-    ws.task_list[1]!.name = 'Alps'
+    ws.take_answer({ ...ws.task_list[1]!, name: 'Alps' })
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2])
     ws.task_list = [...ws.task_list, make_task(3, { name: 'Altitude' })]
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([1, 2, 3])
@@ -112,8 +112,12 @@ describe('workspace state', () => {
     // The counters count leaves; a summary stands as its worst leaf.
     expect(ws.summary.total).toBe(2)
     expect(ws.critical_path_ids).not.toContain(1)
-    ws.task_list[1]!.status = 'completed'
-    ws.task_list[2]!.status = 'not_started'
+    ws.take_answer({
+      changed: [
+        { ...ws.task_list[1]!, status: 'completed' },
+        { ...ws.task_list[2]!, status: 'not_started' },
+      ],
+    })
     expect(ws.urgency_class(ws.task_list[0]!)).toBe('completed')
     expect([1, 2, 3].map(ws.child_count)).toEqual([1, 0, 0])
     ws.urgency_filter = 'completed'

@@ -8,17 +8,24 @@
 // chart may write:
 //   - `drag_preview` while a bar is dragged (only the dragged bar, its arrows
 //     and its list row show it);
-//   - `start_date` / `end_date` of a record in `task_list` when a drag is
-//     released (the list, counters and critical path follow then, once);
+//   - when a drag is released, the dragged record's dates, in place, told
+//     through `dates_written` (the list, counters and critical path follow
+//     then, once);
 //   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel, "适合窗口";
 //     the chart restores the stored zoom when it is first drawn);
 //   - `chart_request` (emptied once carried out);
 //   - `ganttRef` (its scrolling container), `exporting` (output dialog).
 // A released drag is saved by the task actions, which reload the tasks when
 // the save fails. All other fields belong to the workspace's own components.
+//
+// The loaded tasks are plain records, never reactive ones: a plan may hold
+// 100,000 of them, and following each one's fields would cost more time and
+// memory than the whole chart. A record is never changed in place; a change
+// puts a new record (and so a new list) in `task_list`, and everything
+// derived from the list follows that one change.
 
 import type { PdfProgress } from '@chart/output/paged_pdf'
-import { computed, inject, markRaw, reactive, toRaw, toRefs, type InjectionKey } from 'vue'
+import { computed, inject, markRaw, reactive, shallowRef, toRefs, type InjectionKey } from 'vue'
 import type { AxiosInstance } from 'axios'
 import { api, attempt } from '@frame/api/client'
 import * as baseline_requests from '@frame/api/baselines'
@@ -114,7 +121,6 @@ export function blank_task_form(): TaskForm {
 function initial_data(project_id: string) {
   return {
     current_project_id: project_id,
-    task_list: [] as Task[],
     resource_list: [] as Resource[],
     baseline_list: [] as WorkspaceBaseline[],
     compare_baseline_id: null as number | null,
@@ -171,24 +177,6 @@ function initial_data(project_id: string) {
 
 export type WorkspaceData = ReturnType<typeof initial_data>
 
-/**
- * The task list for the critical path: every field the path depends on is
- * read once through the reactive records (so a change to any of them
- * recomputes it), and the path itself is worked out on the plain records,
- * which it reads many times over.
- */
-function path_tasks(list: readonly Task[]): readonly Task[] {
-  for (let i = 0; i < list.length; i++) {
-    const task = list[i]!
-    void task.id
-    void task.start_date
-    void task.end_date
-    const deps = task.dependencies
-    if (deps) for (let k = 0; k < deps.length; k++) void deps[k]
-  }
-  return toRaw(list)
-}
-
 /** Where the counters' fold is remembered, per project, on this machine. */
 export const summary_hidden_key = (project_id: string) => `gantt_summary_hidden_${project_id}`
 
@@ -219,6 +207,8 @@ export interface WorkspaceOptions {
 export function create_workspace(options: WorkspaceOptions = {}) {
   const client = options.client ?? api
   const data = reactive(initial_data(options.project_id ?? stored_project_id()))
+  /** The loaded tasks, plain records in the service's order. */
+  const tasks = shallowRef<Task[]>([])
   data.summary_hidden = read_summary_hidden(data.current_project_id)
   data.task_view = read_task_view(storage(), data.current_project_id)
   data.collapsed_ids = read_collapsed(storage(), data.current_project_id)
@@ -226,17 +216,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   // Names are lower-cased once per list (or name change), not per keystroke;
   // and while the same records pass, the shown list stays the same array, so
   // typing that keeps the rows redraws neither the list nor the chart.
-  const names = computed(() => search_names(data.task_list))
-  // The tree is worked out on the plain records (reading 10,000 records
-  // through the reactive ones costs tens of milliseconds) and its rows then
-  // hold the reactive records. Records are replaced, never changed in place,
-  // when their parents or places change, so following the list is enough.
-  const tree = computed(() => {
-    const shown = data.task_list.slice()
-    const rows = tree_rows(shown.map((task) => toRaw(task)))
-    for (const row of rows) row.task = shown[row.index]!
-    return rows
-  })
+  const names = computed(() => search_names(tasks.value))
+  const tree = computed(() => tree_rows(tasks.value))
   const collapsed_set = computed(() => new Set(data.collapsed_ids))
   /** Summaries' urgency classes: the worst of their leaves'. */
   const summary_classes = computed(() => {
@@ -256,7 +237,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   /** The leaf tasks: what the counters count. */
   const leaves = computed(() => {
     const rows = tree.value
-    if (!rows.some((row) => row.is_summary)) return data.task_list
+    if (!rows.some((row) => row.is_summary)) return tasks.value
     return rows.filter((row) => !row.is_summary).map((row) => row.task)
   })
   const shown_rows = computed<TreeRow<Task>[]>(() => {
@@ -285,15 +266,13 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   // While the service schedules, its engine names the critical tasks; else a
   // summary spans its leaves, and the path runs through the leaves alone.
   const critical_path_ids = computed(() =>
-    data.auto_schedule
-      ? data.schedule_facts.critical
-      : compute_critical_path(path_tasks(leaves.value)),
+    data.auto_schedule ? data.schedule_facts.critical : compute_critical_path(leaves.value),
   )
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
     summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
   )
-  const ordinals = computed(() => ordinal_index(data.task_list))
+  const ordinals = computed(() => ordinal_index(tasks.value))
   const baseline_snapshot_map = computed(() =>
     snapshot_map(data.baseline_list, data.compare_baseline_id),
   )
@@ -311,7 +290,7 @@ export function create_workspace(options: WorkspaceOptions = {}) {
 
   async function load_tasks(): Promise<void> {
     const outcome = await attempt(task_requests.list(client, data.current_project_id))
-    if (outcome.ok && Array.isArray(outcome.data)) data.task_list = outcome.data
+    if (outcome.ok && Array.isArray(outcome.data)) tasks.value = outcome.data
   }
 
   /** Loads the switch and the schedule facts; a failure keeps them as they were. */
@@ -339,8 +318,8 @@ export function create_workspace(options: WorkspaceOptions = {}) {
    */
   function take_answer(answer: unknown): boolean {
     const { all, rescheduled } = answer_records(answer)
-    const next = merge_records(data.task_list, all)
-    if (next) data.task_list = next
+    const next = merge_records(tasks.value, all)
+    if (next) tasks.value = next
     const found = next !== null
     const message = moved_message(rescheduled)
     if (message !== null) notify_success(message)
@@ -453,8 +432,23 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     data.chart_request = chart_request({ kind: 'reveal', id })
   }
 
+  /**
+   * Takes in the dates a released drag wrote into a task's record: the
+   * loaded record of that id is replaced by a copy with those dates.
+   */
+  function dates_written(task: Pick<Task, 'id' | 'start_date' | 'end_date'>): void {
+    const list = tasks.value
+    const at = list.findIndex((t) => t.id === task.id)
+    if (at < 0) return
+    const next = list.slice()
+    next[at] = { ...list[at]!, start_date: task.start_date, end_date: task.end_date }
+    tasks.value = next
+  }
+
   return reactive({
     ...toRefs(data),
+    task_list: tasks,
+    dates_written,
     client,
     gesture,
     history,
@@ -500,9 +494,9 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     ordinal_of: (id: number): number | undefined => ordinals.value.get(id),
     /** "#3 需求评审": ordinal in the whole list, then the name. */
     ordinal_label: (task: Task): string =>
-      ordinal_label(ordinals.value.get(task.id) ?? data.task_list.indexOf(task) + 1, task),
+      ordinal_label(ordinals.value.get(task.id) ?? tasks.value.indexOf(task) + 1, task),
     predecessor_text: (ids: readonly number[] | null | undefined): string =>
-      predecessor_text(ids, data.task_list, ordinals.value),
+      predecessor_text(ids, tasks.value, ordinals.value),
     /** The compared baseline's entry for a task while ghosts are shown. */
     baseline_entry_for: (task: Pick<Task, 'id'>): SnapshotEntry | undefined =>
       ghost_entry(baseline_snapshot_map.value, data.show_baseline, task.id),
