@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <unordered_map>
 
 #include "http/ApiError.h"
@@ -272,15 +273,17 @@ void Journal::close(std::int64_t change_set) {
 
     int counts[4] = {0, 0, 0, 0};
     {
-        auto rows = db_.statement(
-            "SELECT table_name, COUNT(DISTINCT row_key) FROM change_rows WHERE change_set_id = ?"
-            " GROUP BY table_name");
+        // Counted here rather than with COUNT(DISTINCT) ... GROUP BY, which
+        // builds two temporary tables for the one row a single edit records.
+        std::set<std::pair<std::string, std::string>> seen;
+        auto rows =
+            db_.statement("SELECT table_name, row_key FROM change_rows WHERE change_set_id = ?");
         rows.bind(1, change_set);
         while (rows.step()) {
+            if (!seen.emplace(rows.text(0), rows.text(1)).second) continue;
             const auto* table = journal_table(rows.text(0));
             const std::string_view as = table ? table->counted_as : "other";
-            const int n = static_cast<int>(rows.integer(1));
-            counts[as == "tasks" ? 0 : as == "resources" ? 1 : as == "links" ? 2 : 3] += n;
+            ++counts[as == "tasks" ? 0 : as == "resources" ? 1 : as == "links" ? 2 : 3];
         }
     }
     std::int64_t project_id = 0;
