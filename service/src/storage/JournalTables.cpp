@@ -57,6 +57,20 @@ std::string slot(char side, std::size_t index) {
     return side + std::to_string(index + 1);
 }
 
+// `json_object(...)` of a row's state, each value given by `value_of` (the
+// state column's place and name): one shape whether read from the row itself
+// or from its recorded slots, so the two compare as text.
+template <typename ValueOf>
+std::string state_object_sql(const JournalTable& table, ValueOf value_of) {
+    const auto all = state_columns(table);
+    std::string object;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!object.empty()) object += ", ";
+        object += "'" + std::string(all[i]) + "', " + value_of(i, all[i]);
+    }
+    return "json_object(" + object + ")";
+}
+
 // One side's slots and the values the row `alias` gives them; `version`
 // replaces the row's version when given.
 void add_state(const JournalTable& table, char side, std::string_view alias,
@@ -95,17 +109,8 @@ const JournalTable* journal_table(std::string_view name) {
 }
 
 std::string row_state_sql(const JournalTable& table, std::string_view alias) {
-    std::string sql = "json_object(";
-    bool first = true;
-    auto add = [&](std::string_view column) {
-        if (!first) sql += ", ";
-        first = false;
-        sql += "'" + std::string(column) + "', " + column_of(alias, column);
-    };
-    for (const auto key : table.keys) add(key);
-    for (const auto column : table.columns) add(column);
-    add("version");
-    return sql + ")";
+    return state_object_sql(
+        table, [&](std::size_t, std::string_view column) { return column_of(alias, column); });
 }
 
 std::string row_key_sql(const JournalTable& table, std::string_view alias) {
@@ -121,14 +126,10 @@ std::string recorded_state_sql(std::string_view side) {
     const char letter = side == "before" ? 'b' : 'a';
     std::string sql = "COALESCE(" + std::string(side) + ", CASE table_name";
     for (const auto& table : kTables) {
-        const auto all = state_columns(table);
-        std::string object;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (!object.empty()) object += ", ";
-            object += "'" + std::string(all[i]) + "', " + slot(letter, i);
-        }
+        const auto object = state_object_sql(
+            table, [&](std::size_t place, std::string_view) { return slot(letter, place); });
         sql += " WHEN '" + std::string(table.name) + "' THEN CASE WHEN " + slot(letter, 0) +
-               " IS NULL THEN NULL ELSE json_object(" + object + ") END";
+               " IS NULL THEN NULL ELSE " + object + " END";
     }
     return sql + " END)";
 }
