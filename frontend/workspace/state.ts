@@ -8,9 +8,9 @@
 // chart may write:
 //   - `drag_preview` while a bar is dragged (only the dragged bar, its arrows
 //     and its list row show it);
-//   - when a drag is released, the dragged record's dates, in place, told
-//     through `dates_written` (the list, counters and critical path follow
-//     then, once);
+//   - when a drag is released, the dragged task's dates, through
+//     `dates_written`, which puts a new record in the list (the list,
+//     counters and critical path follow then, once);
 //   - `time_scale`, `zoom_factor` (scale buttons, slider, wheel, "适合窗口";
 //     the chart restores the stored zoom when it is first drawn);
 //   - `chart_request` (emptied once carried out);
