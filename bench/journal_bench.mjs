@@ -9,9 +9,10 @@
 // the service's own CPU time per request is read from /proc and compared:
 // the budgets are judged on it.
 //
-// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] node bench/journal_bench.mjs [edits per round]
+// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] [JOURNAL_ROUNDS=9]
+//        node bench/journal_bench.mjs [edits per round]
 import { execSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
@@ -21,13 +22,22 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const SIDECAR = process.env.SIDECAR ?? path.resolve(here, "../build/service/gantt-sidecar");
 const REFERENCE = process.env.REFERENCE_SIDECAR;
 const EDITS = Number(process.argv[2] ?? 50);
-const ROUNDS = 9;
+const ROUNDS = Number(process.env.JOURNAL_ROUNDS ?? 9);
 const TICK_MS = 1000 / Number(execSync("getconf CLK_TCK").toString().trim());
 
-// User and system time of every thread of the process so far, in ms.
+// CPU time of every thread of the process so far, in ms: the scheduler's
+// nanosecond count where the kernel keeps one, else user and system ticks.
 function cpu_ms(pid) {
-  const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
-  return (Number(fields[11]) + Number(fields[12])) * TICK_MS;
+  try {
+    let ns = 0;
+    for (const thread of readdirSync(`/proc/${pid}/task`)) {
+      ns += Number(readFileSync(`/proc/${pid}/task/${thread}/schedstat`, "utf8").split(" ")[0]);
+    }
+    return ns / 1e6;
+  } catch {
+    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    return (Number(fields[11]) + Number(fields[12])) * TICK_MS;
+  }
 }
 
 async function start(program) {
