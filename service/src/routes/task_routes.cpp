@@ -121,7 +121,7 @@ void register_task_routes(Router& router) {
         apply_task_fields(body, task, calendar_of(context.db(), task.project_id));
         if (task.is_summary) keep_rolled_up(before, task);
         check_task_references(context.db(), task);
-        TaskStore(context.db()).update(task);
+        TaskStore(context.db()).update(task, before);
         Rescheduling rescheduling(context.db(), task.project_id);
         rescheduling.run(std::array{id});
         const Task stored = load_task(context.db(), id);

@@ -277,17 +277,40 @@ std::int64_t TaskStore::insert(const Task& task) {
     return id;
 }
 
-void TaskStore::update(const Task& task) {
+namespace {
+
+bool same_links(const Task& a, const Task& b) {
+    if (a.dependencies != b.dependencies) return false;
+    for (std::size_t i = 0; i < a.dependencies.size(); ++i) {
+        if (link_kind(a.link_kinds, i) != link_kind(b.link_kinds, i)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Writes only what differs from `stored`: assigning an indexed column costs
+// its index a page write even when the value stays, and rewriting the links
+// records each of them in the change journal twice.
+void TaskStore::update(const Task& task, const Task& stored) {
     {
+        const bool same_place = task.assignee_id == stored.assignee_id &&
+                                task.parent_id == stored.parent_id &&
+                                task.position == stored.position;
         auto statement = db_.statement(
-            "UPDATE tasks SET name = ?, start_date = ?, end_date = ?, progress = ?, status = ?,"
-            " notes = ?, is_milestone = ?, assignee_id = ?, color = ?, manual = ?, not_before = ?,"
-            " parent_id = ?, position = ? WHERE id = ?");
+            same_place
+                ? "UPDATE tasks SET name = ?1, start_date = ?2, end_date = ?3, progress = ?4,"
+                  " status = ?5, notes = ?6, is_milestone = ?7, color = ?9, manual = ?10,"
+                  " not_before = ?11 WHERE id = ?14"
+                : "UPDATE tasks SET name = ?1, start_date = ?2, end_date = ?3, progress = ?4,"
+                  " status = ?5, notes = ?6, is_milestone = ?7, assignee_id = ?8, color = ?9,"
+                  " manual = ?10, not_before = ?11, parent_id = ?12, position = ?13 WHERE id = "
+                  "?14");
         bind_fields(statement, task);
         statement.bind(14, task.id);
         statement.run();
     }
-    set_dependencies(task.id, task.dependencies, task.link_kinds);
+    if (!same_links(task, stored)) set_dependencies(task.id, task.dependencies, task.link_kinds);
 }
 
 void TaskStore::place(std::int64_t id, const std::string& start_date, const std::string& end_date) {

@@ -46,8 +46,9 @@ public:
     // Stores a new task with its dependencies and answers its id; `id` and
     // `assignee_name` of the argument are ignored. Links are not checked here.
     std::int64_t insert(const Task& task);
-    // Writes every stored field of `task` (by its id) and replaces its links.
-    void update(const Task& task);
+    // Brings the task (by its id) from `stored`, as it is now, to `task`:
+    // every stored field and its links.
+    void update(const Task& task, const Task& stored);
     // Places a task on new dates as the planner would: its start becomes its
     // "not before" date; nothing else of it changes.
     void place(std::int64_t id, const std::string& start_date, const std::string& end_date);
