@@ -27,6 +27,16 @@ json without_versions(json value) {
     return value;
 }
 
+// Turns every recorded row state into the JSON text earlier files kept.
+std::string recorded_as_text() {
+    std::string sql = "UPDATE change_rows SET before = " + recorded_state_sql("before") +
+                      ", after = " + recorded_state_sql("after");
+    for (std::size_t i = 1; i <= kJournalSlots; ++i) {
+        sql += ", b" + std::to_string(i) + " = NULL, a" + std::to_string(i) + " = NULL";
+    }
+    return sql + ";";
+}
+
 // A (05-01..05-03) → B (05-06..05-07, 张三), C alone; calendar every day.
 class JournalTest : public ApiTest {
 protected:
@@ -192,17 +202,97 @@ TEST_F(JournalTest, UndoOfADeleteBringsBackIdsLinksAndAssignees) {
     EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
 }
 
+// A file from before the journal's current layout: change sets numbered by
+// AUTOINCREMENT, change rows with their own index and row states kept as
+// JSON text, the cursor a table with recording triggers beside it. It
+// upgrades, its changes still undo, and new ones journal.
+TEST_F(JournalTest, AnEarlierJournalLayoutUpgradesAndStillUndoes) {
+    const json before = list_tasks(project_);
+    ok(api_->put(at(b_), {{"name", "B2"}, {"progress", 30}}));
+    ok(api_->del(at(a_)));
+    api_.reset();
+    service_.reset();
+
+    std::string slots;
+    for (const char side : {'b', 'a'}) {
+        for (std::size_t i = 1; i <= kJournalSlots; ++i)
+            slots += std::string(", ") + side + std::to_string(i);
+    }
+    const std::string earlier = R"sql(
+CREATE TABLE old_sets (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    project_id INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    revision INTEGER NOT NULL DEFAULT 0,
+    kind TEXT NOT NULL CHECK (kind IN ('change', 'undo', 'redo')),
+    verb TEXT NOT NULL, subject TEXT, subjects INTEGER NOT NULL DEFAULT 0,
+    label TEXT NOT NULL DEFAULT '', user_id INTEGER, username TEXT NOT NULL,
+    created_at TEXT NOT NULL, gesture TEXT, stack TEXT CHECK (stack IN ('undo', 'redo')),
+    stack_order INTEGER, tasks INTEGER NOT NULL DEFAULT 0, resources INTEGER NOT NULL DEFAULT 0,
+    links INTEGER NOT NULL DEFAULT 0, other INTEGER NOT NULL DEFAULT 0);
+INSERT INTO old_sets SELECT * FROM change_sets;
+CREATE TABLE old_rows (
+    seq INTEGER PRIMARY KEY,
+    change_set_id INTEGER NOT NULL REFERENCES change_sets(id) ON DELETE CASCADE,
+    table_name TEXT NOT NULL, row_key TEXT NOT NULL, before TEXT, after TEXT)sql" +
+                                slots + R"sql();
+INSERT INTO old_rows (seq, change_set_id, table_name, row_key, before, after)sql" +
+                                slots +
+                                R"sql()
+    SELECT ROW_NUMBER() OVER (ORDER BY change_set_id, seq), change_set_id, table_name,
+           row_key, before, after)sql" +
+                                slots +
+                                R"sql( FROM change_rows;
+DROP TABLE change_rows;
+DROP TABLE change_sets;
+ALTER TABLE old_sets RENAME TO change_sets;
+ALTER TABLE old_rows RENAME TO change_rows;
+CREATE INDEX change_sets_project ON change_sets(project_id, revision);
+CREATE INDEX change_sets_stack ON change_sets(project_id, stack, stack_order)
+    WHERE stack IS NOT NULL;
+CREATE INDEX change_rows_set ON change_rows(change_set_id, seq);
+CREATE TABLE journal_cursor (id INTEGER PRIMARY KEY CHECK (id = 1), change_set_id INTEGER);
+INSERT INTO journal_cursor VALUES (1, NULL);
+CREATE TRIGGER tasks_journal_insert AFTER INSERT ON tasks BEGIN
+    INSERT INTO change_rows (change_set_id, table_name, row_key)
+    SELECT change_set_id, 'tasks', NEW.id FROM journal_cursor WHERE change_set_id IS NOT NULL;
+END;
+PRAGMA user_version = 6;
+)sql" + recorded_as_text();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_->path() / "gantt.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, earlier.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    service_ = std::make_unique<TestService>(dir_->path());
+    api_ = std::make_unique<ApiClient>(service_->logged_in_client());
+
+    ASSERT_EQ(undo().status, 200);
+    ASSERT_EQ(undo().status, 200);
+    EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
+    const auto d = create_task(project_, {{"name", "D"}});
+    EXPECT_EQ(history().at("undo").at("label"), "新建 D");
+    ASSERT_EQ(undo().status, 200);
+    EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before)) << d;
+    ASSERT_EQ(redo().status, 200);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_->path() / "gantt.db").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const int refused =
+        sqlite3_exec(db, "UPDATE tasks SET status = 'bogus'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(refused, SQLITE_CONSTRAINT) << "the checks still hold";
+}
+
 // Journals written before row states had slots hold them as JSON text.
 TEST_F(JournalTest, ChangesRecordedAsTextStillUndo) {
     const json before = list_tasks(project_);
     ok(api_->put(at(b_), {{"name", "B2"}, {"progress", 30}}));
     ok(api_->del(at(a_)));
     {
-        std::string as_text = "UPDATE change_rows SET before = " + recorded_state_sql("before") +
-                              ", after = " + recorded_state_sql("after");
-        for (std::size_t i = 1; i <= kJournalSlots; ++i) {
-            as_text += ", b" + std::to_string(i) + " = NULL, a" + std::to_string(i) + " = NULL";
-        }
+        const std::string as_text = recorded_as_text();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir_->path() / "gantt.db").c_str(), &db), SQLITE_OK);
         sqlite3_busy_timeout(db, 5000);

@@ -5,7 +5,9 @@
 namespace gantt {
 
 Connection::Connection(const std::string& file, int flags, int busy_timeout_ms)
-    : SQLite::Database(file, flags, busy_timeout_ms) {}
+    : SQLite::Database(file, flags, busy_timeout_ms) {
+    journal_cursor_.install(getHandle());
+}
 
 Connection::~Connection() {
     for (auto& [sql, entry] : statements_) sqlite3_finalize(entry.statement);

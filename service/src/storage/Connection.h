@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "storage/JournalCursor.h"
 #include "storage/Statement.h"
 
 namespace gantt {
@@ -27,6 +28,9 @@ public:
     // Asked again while still lent (a nested use), it prepares a fresh one.
     Statement statement(std::string_view sql);
 
+    // Where the change journal's triggers record this connection's writes.
+    JournalCursor& journal_cursor() { return journal_cursor_; }
+
 private:
     struct Entry {
         sqlite3_stmt* statement = nullptr;
@@ -41,6 +45,7 @@ private:
 
     // Finalized in the destructor, before the base closes the connection.
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> statements_;
+    JournalCursor journal_cursor_;
 };
 
 }  // namespace gantt

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "storage/JournalTables.h"
 #include "storage/Migrations.h"
 
 namespace gantt {
@@ -30,6 +31,7 @@ Database::Database(std::filesystem::path file, std::size_t max_connections)
     auto connection = open_connection();
     connection->exec("PRAGMA journal_mode=WAL");
     migrate(*connection);
+    connection->exec(recording_triggers_sql());
     idle_.push_back(std::move(connection));
     open_count_ = 1;
 }
@@ -57,7 +59,9 @@ ConnectionLease Database::acquire() {
     ++open_count_;
     lock.unlock();
     try {
-        return ConnectionLease(*this, open_connection());
+        auto connection = open_connection();
+        connection->exec(recording_triggers_sql());
+        return ConnectionLease(*this, std::move(connection));
     } catch (...) {
         std::lock_guard relock(mutex_);
         --open_count_;
@@ -67,6 +71,9 @@ ConnectionLease Database::acquire() {
 }
 
 void Database::release(std::unique_ptr<Connection> connection) {
+    // A request that failed between opening and closing a change set leaves
+    // the cursor named; the next one on this connection must not record into it.
+    connection->journal_cursor().stop();
     {
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(connection));

@@ -252,9 +252,13 @@ std::int64_t Journal::open(const ChangeStart& start) {
         insert.run();
         id = db_.getLastInsertRowid();
     }
-    auto cursor = db_.statement("UPDATE journal_cursor SET change_set_id = ?");
-    cursor.bind(1, id);
-    cursor.run();
+    std::int64_t next_seq = 1;
+    if (joined) {
+        auto last = db_.statement("SELECT MAX(seq) FROM change_rows WHERE change_set_id = ?");
+        last.bind(1, id);
+        if (last.step()) next_seq = last.integer(0) + 1;
+    }
+    db_.journal_cursor().point_at(id, next_seq);
     return id;
 }
 
@@ -269,7 +273,7 @@ void Journal::name(std::int64_t change_set, std::optional<std::string_view> subj
 }
 
 void Journal::close(std::int64_t change_set) {
-    db_.statement("UPDATE journal_cursor SET change_set_id = NULL").run();
+    db_.journal_cursor().stop();
 
     int counts[4] = {0, 0, 0, 0};
     {
@@ -354,9 +358,12 @@ std::optional<StackTop> Journal::top(std::int64_t project_id, std::string_view s
 
 std::vector<ChangeSummary> Journal::history(std::int64_t project_id, std::int64_t since,
                                             int limit) {
+    // A project's change sets take revisions in the order they were opened
+    // (a joined one is always the project's latest), so its index's id order
+    // is revision order.
     auto query = db_.statement(
         "SELECT id, revision, label, kind, username, created_at, tasks, resources, links, other"
-        " FROM change_sets WHERE project_id = ? AND revision > ? ORDER BY revision DESC LIMIT ?");
+        " FROM change_sets WHERE project_id = ? AND revision > ? ORDER BY id DESC LIMIT ?");
     query.bind(1, project_id);
     query.bind(2, since);
     query.bind(3, static_cast<std::int64_t>(limit));

@@ -86,13 +86,16 @@ void add_state(const JournalTable& table, char side, std::string_view alias,
 std::string record_sql(const JournalTable& table, std::string_view before_alias,
                        std::string_view after_alias, const std::string& after_version,
                        std::string_view key_alias) {
-    std::string names = "change_set_id, table_name, row_key";
-    std::string values =
-        "change_set_id, '" + std::string(table.name) + "', " + row_key_sql(table, key_alias);
+    std::string names = "change_set_id, seq, table_name, row_key";
+    std::string values = "journal_change_set(), journal_next_seq(), '" + std::string(table.name) +
+                         "', " + row_key_sql(table, key_alias);
     if (!before_alias.empty()) add_state(table, 'b', before_alias, "", names, values);
     if (!after_alias.empty()) add_state(table, 'a', after_alias, after_version, names, values);
-    return "INSERT INTO change_rows (" + names + ") SELECT " + values +
-           " FROM journal_cursor WHERE change_set_id IS NOT NULL;\n";
+    return "INSERT INTO change_rows (" + names + ") VALUES (" + values + ");\n";
+}
+
+std::string drop_trigger(std::string_view schema, std::string_view name) {
+    return "DROP TRIGGER IF EXISTS " + std::string(schema) + "." + std::string(name) + ";\n";
 }
 
 }  // namespace
@@ -134,23 +137,48 @@ std::string recorded_state_sql(std::string_view side) {
     return sql + " END)";
 }
 
-std::string journal_triggers_sql() {
+std::string drop_journal_triggers_sql() {
     std::string sql;
     for (const auto& table : kTables) {
         const std::string name(table.name);
-        sql += "DROP TRIGGER IF EXISTS " + name + "_journal_insert;\n";
-        sql += "DROP TRIGGER IF EXISTS " + name + "_journal_update;\n";
-        sql += "DROP TRIGGER IF EXISTS " + name + "_journal_delete;\n";
-        sql += "CREATE TRIGGER " + name + "_journal_insert AFTER INSERT ON " + name + " BEGIN\n" +
-               record_sql(table, "", "NEW", "", "NEW") + "END;\n";
-        // The new state carries the raised version; the trigger's own UPDATE
-        // does not fire it again (recursive triggers are off).
-        sql += "CREATE TRIGGER " + name + "_journal_update AFTER UPDATE ON " + name + " WHEN " +
+        sql += drop_trigger("main", name + "_version");
+        // Where earlier versions of the file kept the recording triggers.
+        for (const auto* kind : {"_journal_insert", "_journal_update", "_journal_delete"}) {
+            sql += drop_trigger("main", name + kind);
+        }
+    }
+    return sql;
+}
+
+std::string version_triggers_sql() {
+    std::string sql = drop_journal_triggers_sql();
+    for (const auto& table : kTables) {
+        const std::string name(table.name);
+        // The trigger's own UPDATE does not fire it again: it changes no
+        // stored field (and recursive triggers are off).
+        sql += "CREATE TRIGGER " + name + "_version AFTER UPDATE ON " + name + " WHEN " +
                changed_sql(table) + " BEGIN\n" + "UPDATE " + name +
-               " SET version = OLD.version + 1 WHERE " + key_match(table, "NEW") + ";\n" +
+               " SET version = OLD.version + 1 WHERE " + key_match(table, "NEW") + ";\nEND;\n";
+    }
+    return sql;
+}
+
+std::string recording_triggers_sql() {
+    std::string sql;
+    for (const auto& table : kTables) {
+        const std::string name(table.name);
+        const std::string when = " WHEN journal_change_set() IS NOT NULL";
+        sql += drop_trigger("temp", name + "_journal_insert");
+        sql += drop_trigger("temp", name + "_journal_update");
+        sql += drop_trigger("temp", name + "_journal_delete");
+        sql += "CREATE TEMP TRIGGER " + name + "_journal_insert AFTER INSERT ON main." + name +
+               when + " BEGIN\n" + record_sql(table, "", "NEW", "", "NEW") + "END;\n";
+        // The new state carries the version the version trigger gives it.
+        sql += "CREATE TEMP TRIGGER " + name + "_journal_update AFTER UPDATE ON main." + name +
+               when + " AND (" + changed_sql(table) + ") BEGIN\n" +
                record_sql(table, "OLD", "NEW", "OLD.version + 1", "NEW") + "END;\n";
-        sql += "CREATE TRIGGER " + name + "_journal_delete AFTER DELETE ON " + name + " BEGIN\n" +
-               record_sql(table, "OLD", "", "", "OLD") + "END;\n";
+        sql += "CREATE TEMP TRIGGER " + name + "_journal_delete AFTER DELETE ON main." + name +
+               when + " BEGIN\n" + record_sql(table, "OLD", "", "", "OLD") + "END;\n";
     }
     return sql;
 }

@@ -38,8 +38,15 @@ std::string row_key_sql(const JournalTable& table, std::string_view alias);
 // recorded before the slots existed keep their JSON in the side's column.
 std::string recorded_state_sql(std::string_view side);
 
-// Drops and creates the triggers that version and journal every row change:
-// derived from the table list, so they follow it whatever the schema step.
-std::string journal_triggers_sql();
+// The triggers are derived from the table list, so they follow it whatever
+// the schema step. Those in the file raise a row's `version` on every change
+// of its stored fields, whoever writes; they are dropped before the schema
+// moves on and made again after.
+std::string drop_journal_triggers_sql();
+std::string version_triggers_sql();
+// Recording is the service's own: temporary triggers on each of its
+// connections copy every row change into the change set its journal cursor
+// names (see JournalCursor), while one is named.
+std::string recording_triggers_sql();
 
 }  // namespace gantt

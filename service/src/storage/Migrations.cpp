@@ -186,6 +186,64 @@ ALTER TABLE change_rows ADD COLUMN a11; ALTER TABLE change_rows ADD COLUMN a12;
 ALTER TABLE change_rows ADD COLUMN a13; ALTER TABLE change_rows ADD COLUMN a14;
 ALTER TABLE change_rows ADD COLUMN a15; ALTER TABLE change_rows ADD COLUMN a16;
 )sql",
+    // The journal written with fewer pages per change: change sets without
+    // AUTOINCREMENT's sequence row (nothing outside a project's journal ever
+    // names one) and in one index per lookup; a change set's rows kept in
+    // one tree ordered by set, with no separate index; the cursor moved out
+    // of the file (see JournalCursor). The rows go with their change
+    // set by trigger rather than by foreign key, which saves a lookup per row.
+    R"sql(
+CREATE TABLE change_sets_next (
+    id          INTEGER PRIMARY KEY,
+    project_id  INTEGER NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    revision    INTEGER NOT NULL DEFAULT 0,
+    kind        TEXT NOT NULL CHECK (kind = 'change' OR kind = 'undo' OR kind = 'redo'),
+    verb        TEXT NOT NULL,
+    subject     TEXT,
+    subjects    INTEGER NOT NULL DEFAULT 0,
+    label       TEXT NOT NULL DEFAULT '',
+    user_id     INTEGER,
+    username    TEXT NOT NULL,
+    created_at  TEXT NOT NULL,
+    gesture     TEXT,
+    stack       TEXT CHECK (stack = 'undo' OR stack = 'redo'),
+    stack_order INTEGER,
+    tasks       INTEGER NOT NULL DEFAULT 0,
+    resources   INTEGER NOT NULL DEFAULT 0,
+    links       INTEGER NOT NULL DEFAULT 0,
+    other       INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO change_sets_next SELECT id, project_id, revision, kind, verb, subject, subjects,
+    label, user_id, username, created_at, gesture, stack, stack_order, tasks, resources,
+    links, other FROM change_sets;
+CREATE TABLE change_rows_next (
+    change_set_id INTEGER NOT NULL,
+    seq           INTEGER NOT NULL,
+    table_name    TEXT NOT NULL,
+    row_key       TEXT NOT NULL,
+    b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15, b16,
+    a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16,
+    before        TEXT,
+    after         TEXT,
+    PRIMARY KEY (change_set_id, seq)
+) WITHOUT ROWID;
+INSERT INTO change_rows_next SELECT change_set_id, seq, table_name, row_key,
+    b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14, b15, b16,
+    a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16,
+    before, after FROM change_rows;
+DROP TABLE change_rows;
+DROP TABLE change_sets;
+DROP TABLE journal_cursor;
+DELETE FROM sqlite_sequence WHERE name = 'change_sets';
+ALTER TABLE change_sets_next RENAME TO change_sets;
+ALTER TABLE change_rows_next RENAME TO change_rows;
+CREATE INDEX change_sets_project ON change_sets(project_id);
+CREATE INDEX change_sets_stack ON change_sets(project_id, stack, stack_order)
+    WHERE stack IS NOT NULL;
+CREATE TRIGGER change_sets_rows AFTER DELETE ON change_sets BEGIN
+    DELETE FROM change_rows WHERE change_set_id = OLD.id;
+END;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {
@@ -204,6 +262,12 @@ void migrate(Connection& db) {
         throw std::runtime_error("数据库版本 " + std::to_string(found) +
                                  " 比本程序新，请使用更新的版本");
     }
+    if (found < current_schema_version()) {
+        // Derived from the tables a step may change; made again below.
+        Transaction tx(db);
+        db.exec(drop_journal_triggers_sql());
+        tx.commit();
+    }
     for (int version = found; version < current_schema_version(); ++version) {
         Transaction tx(db);
         db.exec(kSteps[static_cast<std::size_t>(version)]);
@@ -211,7 +275,7 @@ void migrate(Connection& db) {
         tx.commit();
     }
     Transaction tx(db);
-    db.exec(journal_triggers_sql());
+    db.exec(version_triggers_sql());
     tx.commit();
 }
 
