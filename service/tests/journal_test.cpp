@@ -204,8 +204,8 @@ TEST_F(JournalTest, UndoOfADeleteBringsBackIdsLinksAndAssignees) {
 
 // A file from before the journal's current layout: change sets numbered by
 // AUTOINCREMENT, change rows with their own index and row states kept as
-// JSON text, the cursor a table with recording triggers beside it. It
-// upgrades, its changes still undo, and new ones journal.
+// JSON text, the cursor a table with recording triggers beside it, checks
+// spelt with IN. It upgrades, its changes still undo, and new ones journal.
 TEST_F(JournalTest, AnEarlierJournalLayoutUpgradesAndStillUndoes) {
     const json before = list_tasks(project_);
     ok(api_->put(at(b_), {{"name", "B2"}, {"progress", 30}}));
@@ -256,6 +256,12 @@ CREATE TRIGGER tasks_journal_insert AFTER INSERT ON tasks BEGIN
     INSERT INTO change_rows (change_set_id, table_name, row_key)
     SELECT change_set_id, 'tasks', NEW.id FROM journal_cursor WHERE change_set_id IS NOT NULL;
 END;
+PRAGMA writable_schema = ON;
+UPDATE sqlite_schema SET sql = replace(sql,
+    'CHECK (status = ''not_started'' OR status = ''in_progress'' OR status = ''completed'' OR status = ''delayed'')',
+    'CHECK (status IN (''not_started'', ''in_progress'', ''completed'', ''delayed''))')
+ WHERE name = 'tasks';
+PRAGMA writable_schema = RESET;
 PRAGMA user_version = 6;
 )sql" + recorded_as_text();
     {
@@ -282,6 +288,11 @@ PRAGMA user_version = 6;
     sqlite3_busy_timeout(db, 5000);
     const int refused =
         sqlite3_exec(db, "UPDATE tasks SET status = 'bogus'", nullptr, nullptr, nullptr);
+    sqlite3_stmt* with_in = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE sql LIKE '% IN (%'", -1, &with_in,
+                       nullptr);
+    EXPECT_EQ(sqlite3_step(with_in), SQLITE_DONE) << "checks spelt as comparisons";
+    sqlite3_finalize(with_in);
     sqlite3_close(db);
     EXPECT_EQ(refused, SQLITE_CONSTRAINT) << "the checks still hold";
 }

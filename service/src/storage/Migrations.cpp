@@ -244,6 +244,25 @@ CREATE TRIGGER change_sets_rows AFTER DELETE ON change_sets BEGIN
     DELETE FROM change_rows WHERE change_set_id = OLD.id;
 END;
 )sql",
+    // The same checks, spelt as comparisons: a CHECK with IN builds a
+    // temporary lookup table on every row written. Only the constraint's text
+    // changes, which every stored row already satisfies, so no table is rebuilt;
+    // RESET makes this connection read the schema again.
+    R"sql(
+PRAGMA writable_schema = ON;
+UPDATE sqlite_schema
+   SET sql = replace(sql,
+       'CHECK (status IN (''not_started'', ''in_progress'', ''completed'', ''delayed''))',
+       'CHECK (status = ''not_started'' OR status = ''in_progress'''
+       || ' OR status = ''completed'' OR status = ''delayed'')')
+ WHERE type = 'table' AND name = 'tasks';
+UPDATE sqlite_schema
+   SET sql = replace(sql, 'CHECK (link_type IN (''FS'', ''SS'', ''FF'', ''SF''))',
+       'CHECK (link_type = ''FS'' OR link_type = ''SS'' OR link_type = ''FF'''
+       || ' OR link_type = ''SF'')')
+ WHERE type = 'table' AND name = 'task_dependencies';
+PRAGMA writable_schema = RESET;
+)sql",
 };
 
 int read_version(SQLite::Database& db) {
