@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "http/ApiError.h"
@@ -233,8 +234,12 @@ std::int64_t Journal::open(const ChangeStart& start) {
         }
     }
     std::int64_t id = 0;
+    std::int64_t next_seq = 1;
     if (joined) {
         id = *joined;
+        auto last = db_.statement("SELECT MAX(seq) FROM change_rows WHERE change_set_id = ?");
+        last.bind(1, id);
+        if (last.step()) next_seq = last.integer(0) + 1;
     } else {
         auto insert = db_.statement(
             "INSERT INTO change_sets (project_id, kind, verb, label, user_id, username, created_at,"
@@ -252,28 +257,27 @@ std::int64_t Journal::open(const ChangeStart& start) {
         insert.run();
         id = db_.getLastInsertRowid();
     }
-    std::int64_t next_seq = 1;
-    if (joined) {
-        auto last = db_.statement("SELECT MAX(seq) FROM change_rows WHERE change_set_id = ?");
-        last.bind(1, id);
-        if (last.step()) next_seq = last.integer(0) + 1;
-    }
+    opened_ = Opened{id,          start.project_id,   start.kind,   start.verb,
+                     start.label, joined.has_value(), std::nullopt, 0};
     db_.journal_cursor().point_at(id, next_seq);
     return id;
 }
 
 void Journal::name(std::int64_t change_set, std::optional<std::string_view> subject, int subjects) {
-    auto update = db_.statement(
-        "UPDATE change_sets SET subjects = subjects + ?1, subject = COALESCE(subject, ?2)"
-        " WHERE id = ?3");
-    update.bind(1, static_cast<std::int64_t>(subjects));
-    update.bind(2, subject);
-    update.bind(3, change_set);
-    update.run();
+    if (!opened_ || opened_->id != change_set) {
+        throw std::logic_error("a change set is named while open");
+    }
+    opened_->subjects += subjects;
+    if (!opened_->subject && subject) opened_->subject.emplace(*subject);
 }
 
 void Journal::close(std::int64_t change_set) {
+    if (!opened_ || opened_->id != change_set) {
+        throw std::logic_error("a change set is closed by the journal that opened it");
+    }
     db_.journal_cursor().stop();
+    Opened set = std::move(*opened_);
+    opened_.reset();
 
     int counts[4] = {0, 0, 0, 0};
     {
@@ -290,54 +294,51 @@ void Journal::close(std::int64_t change_set) {
             ++counts[as == "tasks" ? 0 : as == "resources" ? 1 : as == "links" ? 2 : 3];
         }
     }
-    std::int64_t project_id = 0;
-    std::string kind;
-    std::string label;
-    {
-        auto set = db_.statement(
-            "SELECT project_id, kind, verb, subject, subjects, label FROM change_sets WHERE id = "
-            "?");
-        set.bind(1, change_set);
-        set.step();
-        project_id = set.integer(0);
-        kind = set.string(1);
-        label = set.string(5);
-        if (kind == "change") {
-            std::optional<std::string> subject;
-            if (auto text = set.optional_text(3)) subject.emplace(*text);
-            label = change_label(set.text(2), subject, static_cast<int>(set.integer(4)));
-        }
+    if (set.joined) {
+        // The earlier requests of the gesture named it first.
+        auto earlier =
+            db_.statement("SELECT verb, subject, subjects FROM change_sets WHERE id = ?");
+        earlier.bind(1, change_set);
+        earlier.step();
+        set.verb = earlier.string(0);
+        if (auto text = earlier.optional_text(1)) set.subject.emplace(*text);
+        set.subjects += static_cast<int>(earlier.integer(2));
     }
-    if (kind == "change" && counts[0] + counts[1] + counts[2] + counts[3] == 0) {
-        auto drop = db_.statement("DELETE FROM change_sets WHERE id = ?");
-        drop.bind(1, change_set);
-        drop.run();
-        return;
+    if (set.kind == "change") {
+        if (counts[0] + counts[1] + counts[2] + counts[3] == 0) {
+            auto drop = db_.statement("DELETE FROM change_sets WHERE id = ?");
+            drop.bind(1, change_set);
+            drop.run();
+            return;
+        }
+        set.label = change_label(set.verb, set.subject, set.subjects);
     }
     {
         auto next = db_.statement("UPDATE projects SET revision = revision + 1 WHERE id = ?");
-        next.bind(1, project_id);
+        next.bind(1, set.project_id);
         next.run();
     }
-    const std::int64_t revision = this->revision(project_id);
+    const std::int64_t revision = this->revision(set.project_id);
 
-    if (kind == "change") {
+    if (set.kind == "change") {
         auto clear = db_.statement(
             "UPDATE change_sets SET stack = NULL WHERE project_id = ? AND stack = 'redo'");
-        clear.bind(1, project_id);
+        clear.bind(1, set.project_id);
         clear.run();
     }
     auto update = db_.statement(
         "UPDATE change_sets SET revision = ?1, label = ?2, tasks = ?3, resources = ?4, links = ?5,"
-        " other = ?6, stack = ?7, stack_order = ?1 WHERE id = ?8");
+        " other = ?6, stack = ?7, stack_order = ?1, subject = ?8, subjects = ?9 WHERE id = ?10");
     update.bind(1, revision);
-    update.bind(2, label);
+    update.bind(2, set.label);
     for (int i = 0; i < 4; ++i) update.bind(3 + i, static_cast<std::int64_t>(counts[i]));
-    update.bind(7, kind == "undo" ? "redo" : "undo");
-    update.bind(8, change_set);
+    update.bind(7, set.kind == "undo" ? "redo" : "undo");
+    update.bind(8, set.subject ? std::optional<std::string_view>(*set.subject) : std::nullopt);
+    update.bind(9, static_cast<std::int64_t>(set.subjects));
+    update.bind(10, change_set);
     update.run();
 
-    if (revision % 100 == 0) prune(project_id, 1000, 90);
+    if (revision % 100 == 0) prune(set.project_id, 1000, 90);
 }
 
 std::int64_t Journal::revision(std::int64_t project_id) {

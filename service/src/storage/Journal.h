@@ -77,7 +77,18 @@ public:
     void prune(std::int64_t project_id, int keep, int max_age_days);
 
 private:
+    // The change set this journal opened, named in memory until it closes.
+    struct Opened {
+        std::int64_t id = 0;
+        std::int64_t project_id = 0;
+        std::string kind, verb, label;
+        bool joined = false;  // recorded by an earlier request too
+        std::optional<std::string> subject;
+        int subjects = 0;
+    };
+
     Connection& db_;
+    std::optional<Opened> opened_;
 };
 
 }  // namespace gantt
