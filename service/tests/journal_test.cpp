@@ -1,3 +1,5 @@
+#include "storage/Journal.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -210,6 +212,7 @@ TEST_F(JournalTest, AnEarlierJournalLayoutUpgradesAndStillUndoes) {
     const json before = list_tasks(project_);
     ok(api_->put(at(b_), {{"name", "B2"}, {"progress", 30}}));
     ok(api_->del(at(a_)));
+    const auto revision = history().at("revision").get<int>();
     api_.reset();
     service_.reset();
 
@@ -274,9 +277,11 @@ PRAGMA user_version = 6;
     service_ = std::make_unique<TestService>(dir_->path());
     api_ = std::make_unique<ApiClient>(service_->logged_in_client());
 
+    EXPECT_EQ(history().at("revision"), revision);
     ASSERT_EQ(undo().status, 200);
     ASSERT_EQ(undo().status, 200);
     EXPECT_EQ(without_versions(list_tasks(project_)), without_versions(before));
+    EXPECT_EQ(history().at("revision"), revision + 2);
     const auto d = create_task(project_, {{"name", "D"}});
     EXPECT_EQ(history().at("undo").at("label"), "新建 D");
     ASSERT_EQ(undo().status, 200);
@@ -401,6 +406,40 @@ TEST_F(JournalTest, OpeningAProjectIsNeverAStepAndUndoSurvivesARestart) {
     EXPECT_EQ(history().at("undo").at("label"), "编辑 A2");
     ASSERT_EQ(undo().status, 200);
     EXPECT_EQ(list_tasks(project_)[0].at("name"), "A");
+}
+
+// Pruning keeps the newest `keep` change sets and everything from the last
+// 90 days, whichever keeps more; a dropped change set takes its rows along.
+TEST(JournalPrune, KeepsTheNewestOrTheRecentWhicheverKeepsMore) {
+    struct Case {
+        int keep;
+        std::set<std::int64_t> left;
+    };
+    for (const auto& [keep, left] : {Case{2, {4, 5}}, Case{4, {2, 3, 4, 5}}, Case{0, {4, 5}}}) {
+        TempDir dir;
+        Database database(dir.path() / "gantt.db");
+        auto db = database.acquire();
+        db->exec(
+            "INSERT INTO projects (id, name, color, created_at) VALUES (1, 'p', '#000', '2024');"
+            "WITH RECURSIVE n(r) AS (SELECT 1 UNION ALL SELECT r + 1 FROM n WHERE r < 5)"
+            " INSERT INTO change_sets (id, project_id, revision, kind, verb, username, created_at)"
+            " SELECT r, 1, r, 'change', '编辑', 'admin',"
+            "  CASE WHEN r <= 3 THEN '2000-01-01T00:00:00Z' ELSE '2999-01-01T00:00:00Z' END FROM n;"
+            "INSERT INTO change_rows (change_set_id, seq, table_name, row_key)"
+            " SELECT id, 1, 'tasks', id FROM change_sets;");
+        Journal journal(*db);
+        EXPECT_EQ(journal.revision(1), 5);
+        journal.prune(1, keep, 90);
+        std::set<std::int64_t> sets, rows;
+        for (auto q = db->statement("SELECT id FROM change_sets"); q.step();)
+            sets.insert(q.integer(0));
+        for (auto q = db->statement("SELECT change_set_id FROM change_rows"); q.step();) {
+            rows.insert(q.integer(0));
+        }
+        EXPECT_EQ(sets, left) << "keep " << keep;
+        EXPECT_EQ(rows, left) << "keep " << keep;
+        EXPECT_EQ(journal.revision(1), 5);
+    }
 }
 
 // Every column of a journaled table is in its recorded state, so that a

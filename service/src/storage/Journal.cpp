@@ -211,6 +211,16 @@ std::string row_title(Connection& db, const RowChange& row) {
 
 }  // namespace
 
+std::string revision_sql(std::string_view project) {
+    // Ids follow revisions within a project, and of its two newest change
+    // sets at most one (the one this transaction has open) is unnumbered.
+    const std::string newest =
+        "(SELECT revision FROM change_sets WHERE project_id = " + std::string(project) +
+        ".id ORDER BY id DESC LIMIT 1";
+    return "MAX(" + std::string(project) + ".revision, COALESCE(" + newest + "), 0), COALESCE(" +
+           newest + " OFFSET 1), 0))";
+}
+
 std::string change_label(std::string_view verb, const std::optional<std::string>& subject,
                          int subjects) {
     std::string label(verb);
@@ -313,12 +323,7 @@ void Journal::close(std::int64_t change_set) {
         }
         set.label = change_label(set.verb, set.subject, set.subjects);
     }
-    {
-        auto next = db_.statement("UPDATE projects SET revision = revision + 1 WHERE id = ?");
-        next.bind(1, set.project_id);
-        next.run();
-    }
-    const std::int64_t revision = this->revision(set.project_id);
+    const std::int64_t revision = this->revision(set.project_id) + 1;
 
     if (set.kind == "change") {
         auto clear = db_.statement(
@@ -342,7 +347,9 @@ void Journal::close(std::int64_t change_set) {
 }
 
 std::int64_t Journal::revision(std::int64_t project_id) {
-    auto query = db_.statement("SELECT revision FROM projects WHERE id = ?");
+    static const std::string sql =
+        "SELECT " + revision_sql("p") + " FROM projects p WHERE p.id = ?";
+    auto query = db_.statement(sql);
     query.bind(1, project_id);
     return query.step() ? query.integer(0) : 0;
 }
@@ -451,12 +458,12 @@ void Journal::restack(std::int64_t change_set, std::optional<std::string_view> o
 void Journal::prune(std::int64_t project_id, int keep, int max_age_days) {
     const auto cutoff =
         iso8601_utc(std::chrono::system_clock::now() - std::chrono::days(max_age_days));
+    const auto newest = revision(project_id);
     auto drop = db_.statement(
-        "DELETE FROM change_sets WHERE project_id = ?1 AND created_at < ?2 AND revision <="
-        " (SELECT revision FROM projects WHERE id = ?1) - ?3");
+        "DELETE FROM change_sets WHERE project_id = ? AND created_at < ? AND revision <= ?");
     drop.bind(1, project_id);
     drop.bind(2, cutoff);
-    drop.bind(3, static_cast<std::int64_t>(keep));
+    drop.bind(3, newest - keep);
     drop.run();
 }
 

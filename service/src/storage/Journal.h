@@ -41,6 +41,12 @@ struct StackTop {
 std::string change_label(std::string_view verb, const std::optional<std::string>& subject,
                          int subjects);
 
+// A project's revision as SQL, for the row `project` (an alias of projects):
+// its latest closed change set's, and never below the count files before
+// this kept in projects.revision. Read, not stored, so that a change writes
+// no page of its project.
+std::string revision_sql(std::string_view project);
+
 // The change journal of every project: change sets, the states of the rows
 // each touched, and the undo and redo stacks. Callers own the transaction;
 // a change set is opened and closed inside the one that makes the change.

@@ -1,14 +1,15 @@
 #include "storage/ProjectStore.h"
 
+#include "storage/Journal.h"
+
 namespace gantt {
 
 namespace {
 
-constexpr const char* kSelect =
+const std::string kSelect =
     "SELECT p.id, p.name, p.description, p.color, p.created_at,"
-    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id), p.auto_schedule, p.version,"
-    " p.revision"
-    " FROM projects p";
+    " (SELECT COUNT(*) FROM tasks t WHERE t.project_id = p.id), p.auto_schedule, p.version, " +
+    revision_sql("p") + " FROM projects p";
 
 Project read_project(const Statement& row) {
     Project project;
