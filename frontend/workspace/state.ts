@@ -219,10 +219,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const names = computed(() => search_names(tasks.value))
   const tree = computed(() => tree_rows(tasks.value))
   const collapsed_set = computed(() => new Set(data.collapsed_ids))
+  /** Each task's own urgency class by its place in the list, worked out once per list. */
+  const own_classes = computed(() => {
+    const today = today_day()
+    return tasks.value.map((task) => classify_urgency(task, today))
+  })
   /** Summaries' urgency classes: the worst of their leaves'. */
   const summary_classes = computed(() => {
-    const today = today_day()
-    return summary_urgency(tree.value, (task) => classify_urgency(task, today))
+    const classes = own_classes.value
+    return summary_urgency(tree.value, (_, index) => classes[index]!)
   })
   /** Each summary's number of child tasks. */
   const child_counts = computed(() => {
@@ -236,11 +241,16 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const urgency_of = (task: Task): UrgencyClass | undefined => summary_classes.value.get(task.id)
   /** Whether any task has a parent: only then are levels and codes shown. */
   const outlined = computed(() => tree.value.some((row) => row.is_summary))
-  /** The leaf tasks: what the counters count. */
+  /** The leaf tasks (what the counters count) with their own urgency classes. */
   const leaves = computed(() => {
-    if (!outlined.value) return tasks.value
-    const out: Task[] = []
-    for (const row of tree.value) if (!row.is_summary) out.push(row.task)
+    const classes = own_classes.value
+    if (!outlined.value) return { tasks: tasks.value, classes }
+    const out = { tasks: [] as Task[], classes: [] as UrgencyClass[] }
+    for (const row of tree.value) {
+      if (row.is_summary) continue
+      out.tasks.push(row.task)
+      out.classes.push(classes[row.index]!)
+    }
     return out
   })
   const shown_rows = computed<TreeRow<Task>[]>(() => {
@@ -270,11 +280,17 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   // While the service schedules, its engine names the critical tasks; else a
   // summary spans its leaves, and the path runs through the leaves alone.
   const critical_path_ids = computed(() =>
-    data.auto_schedule ? data.schedule_facts.critical : compute_critical_path(leaves.value),
+    data.auto_schedule ? data.schedule_facts.critical : compute_critical_path(leaves.value.tasks),
   )
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
-    summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
+    summarize(
+      leaves.value.tasks,
+      data.resource_list,
+      critical_path_ids.value,
+      today_day(),
+      leaves.value.classes,
+    ),
   )
   const ordinals = computed(() => ordinal_index(tasks.value))
   const baseline_snapshot_map = computed(() =>

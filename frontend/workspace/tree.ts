@@ -255,12 +255,13 @@ export function folded_links<T extends TreeTask & { dependencies?: readonly numb
 
 /**
  * Each summary's urgency class: the worst of the leaves below it. One pass:
- * each leaf is classified once and its severity handed up as its summaries
- * close, so a deep plan costs no more than its leaves.
+ * each leaf is classified once (`classify` is handed the task and its place
+ * in the list) and its severity handed up as its summaries close, so a deep
+ * plan costs no more than its leaves.
  */
 export function summary_urgency<T extends TreeTask>(
   rows: readonly TreeRow<T>[],
-  classify: (task: T) => UrgencyClass,
+  classify: (task: T, index: number) => UrgencyClass,
 ): Map<number, UrgencyClass> {
   const out = new Map<number, UrgencyClass>()
   const none = URGENCY_SEVERITY.length
@@ -284,7 +285,7 @@ export function summary_urgency<T extends TreeTask>(
       continue
     }
     if (open.length === 0) continue
-    const severity = URGENCY_SEVERITY.indexOf(classify(row.task))
+    const severity = URGENCY_SEVERITY.indexOf(classify(row.task, row.index))
     const at = worst.length - 1
     if (severity >= 0 && severity < worst[at]!) worst[at] = severity
   }
