@@ -8,7 +8,7 @@
 // each until its frame is drawn, in turns; and "全部折叠" / "全部展开" of the
 // deep plan until the next painted frame. Exits 1 when opening the deep page
 // takes more than 1.1 times the flat one (no slower, give or take the noise
-// of a shared machine: the two alternate, and each figure is a median of 15),
+// of a shared machine: the two alternate, and each figure is a median of 25),
 // when the tree module alone takes more than 1.5 times (a plan with parents
 // needs a parent index and dotted codes that a flat one does not), or when
 // the median fold takes more than 100 ms.
@@ -26,7 +26,7 @@ const TASKS = Number(process.argv[2] ?? 10_000);
 const RUNS = Number(process.argv[3] ?? 51);
 const MAX_RATIO = 1.5;
 const OPEN_MAX_RATIO = 1.1;
-const OPENS = 15;
+const OPENS = 25;
 const FOLD_BUDGET_MS = 100;
 
 const from_frontend = createRequire(path.join(frontend, "package.json"));
