@@ -6,8 +6,12 @@
 // the ratio. Then the whole Tasks page in Chromium (1400 × 900, the timing
 // page of workspace/bench): opening the plan flat and three levels deep,
 // each until its frame is drawn, in turns; and "全部折叠" / "全部展开" of the
-// deep plan until the next painted frame. Exits 1 when the deep plan takes
-// more than 1.5 times the flat one, or the median fold more than 100 ms.
+// deep plan until the next painted frame. Exits 1 when opening the deep page
+// takes more than 1.1 times the flat one (no slower, give or take the noise
+// of a shared machine: the two alternate, and each figure is a median of 25),
+// when the tree module alone takes more than 1.5 times (a plan with parents
+// needs a parent index and dotted codes that a flat one does not), or when
+// the median fold takes more than 100 ms.
 //
 // Usage: node bench/workspace_tree.mjs [tasks] [runs]
 import { createRequire } from "node:module";
@@ -21,6 +25,8 @@ const frontend = path.resolve(here, "../frontend");
 const TASKS = Number(process.argv[2] ?? 10_000);
 const RUNS = Number(process.argv[3] ?? 51);
 const MAX_RATIO = 1.5;
+const OPEN_MAX_RATIO = 1.1;
+const OPENS = 25;
 const FOLD_BUDGET_MS = 100;
 
 const from_frontend = createRequire(path.join(frontend, "package.json"));
@@ -115,7 +121,7 @@ try {
   const page_figures = await in_chromium();
   process.exitCode =
     ratio <= MAX_RATIO &&
-    page_figures.ratio <= MAX_RATIO &&
+    page_figures.ratio <= OPEN_MAX_RATIO &&
     page_figures.slowest_fold <= FOLD_BUDGET_MS
       ? 0
       : 1;
@@ -163,17 +169,34 @@ async function in_chromium() {
     await page.goto("http://bench.local/workspace/bench/harness.html");
     await page.waitForFunction(() => window.workspace_bench !== undefined);
 
+    // The page's main thread's own CPU time, which a busy machine inflates
+    // less than the wall clock: printed beside it.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+    const thread_ms = async () => {
+      const { metrics } = await cdp.send("Performance.getMetrics");
+      return metrics.find((m) => m.name === "ThreadTime").value * 1000;
+    };
     const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
     const open = { flat: [], deep: [] };
-    // In turns, so that a busy moment of the machine hits both.
-    for (let k = 0; k < 5; k++) {
+    const cpu = { flat: [], deep: [] };
+    // In turns, so that a busy moment of the machine hits both; the first
+    // turn (the engine compiling the paths it takes) is left out.
+    for (let k = 0; k <= OPENS; k++) {
       for (const deep of [false, true]) {
-        open[deep ? "deep" : "flat"].push(
-          await page.evaluate(
-            ([n, d]) => window.workspace_bench.load_plan(n, d),
-            [TASKS, deep],
-          ),
+        await page.evaluate(
+          ([n, d]) => window.workspace_bench.prepare_plan(n, d),
+          [TASKS, deep],
         );
+        const before = await thread_ms();
+        const ms = await page.evaluate(() =>
+          window.workspace_bench.open_plan(),
+        );
+        const spent = (await thread_ms()) - before;
+        if (k > 0) {
+          open[deep ? "deep" : "flat"].push(ms);
+          cpu[deep ? "deep" : "flat"].push(spent);
+        }
       }
     }
     // The first fold of the page is timed apart (the engine has not yet
@@ -201,11 +224,15 @@ async function in_chromium() {
       slowest: Math.max(...fold, ...unfold),
     };
     figures.ratio = figures.deep / figures.flat;
+    const cpu_flat = median(cpu.flat);
+    const cpu_deep = median(cpu.deep);
     console.log(
-      `the Tasks page in Chromium, ${TASKS} tasks, medians of 5 to the drawn frame: ` +
+      `the Tasks page in Chromium, ${TASKS} tasks, to the drawn frame: ` +
         `opening flat ${figures.flat} ms, three levels ${figures.deep} ms ` +
-        `(ratio ${figures.ratio.toFixed(2)}, at most ${MAX_RATIO}); ` +
-        `collapse all ${figures.fold} ms, expand all ${figures.unfold} ms ` +
+        `(medians of ${OPENS}; ratio ${figures.ratio.toFixed(2)}, at most ${OPEN_MAX_RATIO}; ` +
+        `main thread CPU ${cpu_flat.toFixed(1)} and ${cpu_deep.toFixed(1)} ms, ` +
+        `ratio ${(cpu_deep / cpu_flat).toFixed(2)}); ` +
+        `collapse all ${figures.fold} ms, expand all ${figures.unfold} ms (medians of 5) ` +
         `(budget ${FOLD_BUDGET_MS} ms; slowest of 10 ${figures.slowest} ms; ` +
         `the page's first collapse and expand ${cold[0]} and ${cold[1]} ms)`,
     );

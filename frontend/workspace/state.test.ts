@@ -109,6 +109,12 @@ describe('workspace state', () => {
     ws.task_list = plan()
     expect(ws.filtered_tasks.map((t) => t.id)).toEqual([3, 1, 2])
     expect(ws.row_of(2)).toMatchObject({ level: 1, wbs: '2.1' })
+    // A drawn row's place finds it; a place that holds another row does not mislead.
+    expect([ws.row_of(2, 2)?.wbs, ws.row_of(2, 0)?.wbs, ws.row_of(2, 9)?.wbs]).toEqual([
+      '2.1',
+      '2.1',
+      '2.1',
+    ])
     // The counters count leaves; a summary stands as its worst leaf.
     expect(ws.summary.total).toBe(2)
     expect(ws.critical_path_ids).not.toContain(1)

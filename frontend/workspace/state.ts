@@ -219,10 +219,15 @@ export function create_workspace(options: WorkspaceOptions = {}) {
   const names = computed(() => search_names(tasks.value))
   const tree = computed(() => tree_rows(tasks.value))
   const collapsed_set = computed(() => new Set(data.collapsed_ids))
+  /** Each task's own urgency class by its place in the list, worked out once per list. */
+  const own_classes = computed(() => {
+    const today = today_day()
+    return tasks.value.map((task) => classify_urgency(task, today))
+  })
   /** Summaries' urgency classes: the worst of their leaves'. */
   const summary_classes = computed(() => {
-    const today = today_day()
-    return summary_urgency(tree.value, (task) => classify_urgency(task, today))
+    const classes = own_classes.value
+    return summary_urgency(tree.value, (_, index) => classes[index]!)
   })
   /** Each summary's number of child tasks. */
   const child_counts = computed(() => {
@@ -234,11 +239,19 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     return counts
   })
   const urgency_of = (task: Task): UrgencyClass | undefined => summary_classes.value.get(task.id)
-  /** The leaf tasks: what the counters count. */
+  /** Whether any task has a parent: only then are levels and codes shown. */
+  const outlined = computed(() => tree.value.some((row) => row.is_summary))
+  /** The leaf tasks (what the counters count) with their own urgency classes. */
   const leaves = computed(() => {
-    const rows = tree.value
-    if (!rows.some((row) => row.is_summary)) return tasks.value
-    return rows.filter((row) => !row.is_summary).map((row) => row.task)
+    const classes = own_classes.value
+    if (!outlined.value) return { tasks: tasks.value, classes }
+    const out = { tasks: [] as Task[], classes: [] as UrgencyClass[] }
+    for (const row of tree.value) {
+      if (row.is_summary) continue
+      out.tasks.push(row.task)
+      out.classes.push(classes[row.index]!)
+    }
+    return out
   })
   const shown_rows = computed<TreeRow<Task>[]>(() => {
     const keyword = data.search_keyword
@@ -254,23 +267,30 @@ export function create_workspace(options: WorkspaceOptions = {}) {
     const next = shown_rows.value.map((row) => row.task)
     return previous && same_records(previous, next) ? previous : next
   })
-  /** Each shown task's row in the tree: level, WBS code, fold and mute. */
-  const row_of = computed(() => {
+  /**
+   * Each shown task's row in the tree by id, for callers that do not know
+   * where the row is shown; a drawn row looks itself up by its place.
+   */
+  const row_index = computed(() => {
     const map = new Map<number, TreeRow<Task>>()
     for (const row of shown_rows.value) map.set(row.task.id, row)
     return map
   })
   const folded = computed(() => folded_links(tree.value, shown_rows.value))
-  /** Whether any task has a parent: only then are levels and codes shown. */
-  const outlined = computed(() => tree.value.some((row) => row.is_summary))
   // While the service schedules, its engine names the critical tasks; else a
   // summary spans its leaves, and the path runs through the leaves alone.
   const critical_path_ids = computed(() =>
-    data.auto_schedule ? data.schedule_facts.critical : compute_critical_path(leaves.value),
+    data.auto_schedule ? data.schedule_facts.critical : compute_critical_path(leaves.value.tasks),
   )
   const critical_path_set = computed(() => new Set(critical_path_ids.value))
   const summary = computed(() =>
-    summarize(leaves.value, data.resource_list, critical_path_ids.value, today_day()),
+    summarize(
+      leaves.value.tasks,
+      data.resource_list,
+      critical_path_ids.value,
+      today_day(),
+      leaves.value.classes,
+    ),
   )
   const ordinals = computed(() => ordinal_index(tasks.value))
   const baseline_snapshot_map = computed(() =>
@@ -478,8 +498,14 @@ export function create_workspace(options: WorkspaceOptions = {}) {
       summary_classes.value.get(task.id) ?? classify_urgency(task),
     /** A summary's number of child tasks (0 for a leaf). */
     child_count: (id: number): number => child_counts.value.get(id) ?? 0,
-    /** The tree row of a shown task. */
-    row_of: (id: number): TreeRow<Task> | undefined => row_of.value.get(id),
+    /**
+     * The tree row of a shown task; `at`, its place among the shown rows
+     * when the caller knows it, spares the lookup by id.
+     */
+    row_of: (id: number, at?: number): TreeRow<Task> | undefined => {
+      const row = at === undefined ? undefined : shown_rows.value[at]
+      return row?.task.id === id ? row : row_index.value.get(id)
+    },
     toggle_summary,
     set_task_view,
     /** Beside the table the chart's wheel scrolls; Ctrl+wheel zooms. */

@@ -45,6 +45,22 @@ describe('summarize', () => {
     const s = summarize(tasks, [], [3, 1], TODAY)
     expect(s.urgency).toEqual({ critical: 1, warning: 1, normal: 1, not_started: 2, completed: 1 })
     expect([s.total, s.normal_tasks, s.dependent_tasks, s.critical_path]).toEqual([6, 5, 3, 2])
+    // Classes already worked out for the same tasks are counted as given.
+    const given = summarize(tasks, [], [], TODAY, [
+      'completed',
+      'completed',
+      'normal',
+      'normal',
+      'normal',
+      'normal',
+    ])
+    expect(given.urgency).toEqual({
+      critical: 0,
+      warning: 0,
+      normal: 4,
+      not_started: 0,
+      completed: 2,
+    })
   })
 
   it('splits resources by load at 1 and 5, ignoring unknown assignees', () => {

@@ -36,11 +36,16 @@ export function resource_loads(tasks: readonly SummaryTask[]): Map<number, numbe
   return loads
 }
 
+/**
+ * The counters over some tasks. `classes`, when given, holds each task's
+ * urgency class, in the same order, as already worked out for today.
+ */
 export function summarize(
   tasks: readonly SummaryTask[],
   resources: readonly { id: number }[],
   critical_path_ids: readonly number[],
   today: number = today_day(),
+  classes?: readonly UrgencyClass[],
 ): Summary {
   const urgency = Object.fromEntries(URGENCY_CLASSES.map((c) => [c, 0])) as Record<
     UrgencyClass,
@@ -49,8 +54,9 @@ export function summarize(
   let milestone_total = 0
   let milestones_reached = 0
   let dependent_tasks = 0
-  for (const task of tasks) {
-    urgency[classify_urgency(task, today)]++
+  for (let i = 0; i < tasks.length; i++) {
+    const task = tasks[i]!
+    urgency[classes?.[i] ?? classify_urgency(task, today)]++
     if (task.is_milestone) {
       milestone_total++
       if (parse_day(task.end_date) <= today) milestones_reached++

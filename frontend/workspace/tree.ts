@@ -4,7 +4,7 @@
 // worked out here. Linear in the number of tasks; a plan without parents
 // comes out in the service's order, every row at level 0.
 
-import { worst_urgency, type UrgencyClass } from '@tasks/urgency'
+import { URGENCY_SEVERITY, type UrgencyClass } from '@tasks/urgency'
 
 export interface TreeTask {
   id: number
@@ -253,26 +253,42 @@ export function folded_links<T extends TreeTask & { dependencies?: readonly numb
   return { stand_in, inner_deps }
 }
 
-/** Each summary's urgency class: the worst of the leaves below it. */
+/**
+ * Each summary's urgency class: the worst of the leaves below it. One pass:
+ * each leaf is classified once (`classify` is handed the task and its place
+ * in the list) and its severity handed up as its summaries close, so a deep
+ * plan costs no more than its leaves.
+ */
 export function summary_urgency<T extends TreeTask>(
   rows: readonly TreeRow<T>[],
-  classify: (task: T) => UrgencyClass,
+  classify: (task: T, index: number) => UrgencyClass,
 ): Map<number, UrgencyClass> {
   const out = new Map<number, UrgencyClass>()
+  const none = URGENCY_SEVERITY.length
+  // The open summaries, outermost first, each with the worst severity
+  // (an index into URGENCY_SEVERITY) found below it so far.
   const open: TreeRow<T>[] = []
+  const worst: number[] = []
+  const close = () => {
+    const summary = open.pop()!
+    const severity = worst.pop()!
+    if (severity === none) return
+    out.set(summary.task.id, URGENCY_SEVERITY[severity]!)
+    const up = worst.length - 1
+    if (up >= 0 && severity < worst[up]!) worst[up] = severity
+  }
   for (const row of rows) {
-    while (open.length > 0 && open[open.length - 1]!.level >= row.level) open.pop()
+    while (open.length > 0 && open[open.length - 1]!.level >= row.level) close()
     if (row.is_summary) {
       open.push(row)
+      worst.push(none)
       continue
     }
     if (open.length === 0) continue
-    const cls = classify(row.task)
-    for (const summary of open) {
-      const id = summary.task.id
-      const was = out.get(id)
-      out.set(id, was === undefined ? cls : worst_urgency([was, cls]))
-    }
+    const severity = URGENCY_SEVERITY.indexOf(classify(row.task, row.index))
+    const at = worst.length - 1
+    if (severity >= 0 && severity < worst[at]!) worst[at] = severity
   }
+  while (open.length > 0) close()
   return out
 }

@@ -118,16 +118,26 @@ function three_levels(tasks: Task[]): Task[] {
   return tasks
 }
 
-/** Opens a plan flat or three levels deep, unfolded, until its frame is drawn. */
-async function load_plan(tasks: number, deep: boolean): Promise<number> {
+let next_plan: Task[] = []
+
+/**
+ * Empties the page and makes a plan flat or three levels deep, to be opened
+ * by `open_plan` (apart, so that a driver can read the page's own figures
+ * around the open alone).
+ */
+async function prepare_plan(tasks: number, deep: boolean): Promise<void> {
   ws.collapse_all(false)
   ws.task_list = []
   await nextTick()
   await painted()
   const data = big_project(tasks, 0)
-  const plan = deep ? three_levels(data) : data
+  next_plan = deep ? three_levels(data) : data
+}
+
+/** Opens the prepared plan, unfolded, until its frame is drawn. */
+async function open_plan(): Promise<number> {
   const t0 = performance.now()
-  ws.task_list = plan
+  ws.task_list = next_plan
   return round((await painted()) - t0)
 }
 
@@ -151,7 +161,8 @@ const api = {
   show_view,
   scroll,
   first_rows: () => first_frame_rows,
-  load_plan,
+  prepare_plan,
+  open_plan,
   fold_all,
 }
 window.workspace_bench = api
