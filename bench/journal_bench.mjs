@@ -6,8 +6,8 @@
 // ratios are printed; budgets: +15 % on the edit and the import, undo 500 ms.
 //
 // Besides the wall time of each request (which a busy machine stretches),
-// the service's own CPU time per request is read from /proc and compared:
-// the budgets are judged on it.
+// the service's own CPU time of each request is read from /proc and the
+// medians compared: the budgets are judged on them.
 //
 // Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] [JOURNAL_ROUNDS=9]
 //        node bench/journal_bench.mjs [edits per round]
@@ -103,28 +103,29 @@ async function prepare(service) {
     start_date: "2025-01-01",
     end_date: "2025-01-02",
   });
+  // Each request's own CPU time, read before and after it: a median of
+  // those is not swayed by what else the machine does between requests.
+  const measured = async (action) => {
+    const cpu0 = service.cpu();
+    const wall = await timed(action);
+    return { wall, cpu: service.cpu() - cpu0 };
+  };
   return async (round) => {
     const edits = [];
-    const cpu0 = service.cpu();
     for (let i = 0; i < EDITS; i++) {
       edits.push(
-        await timed(() => service.call("PUT", `/tasks/${task.id}`, { progress: (round + i) % 100 })),
+        await measured(() =>
+          service.call("PUT", `/tasks/${task.id}`, { progress: (round + i) % 100 }),
+        ),
       );
     }
-    const cpu1 = service.cpu();
     const target = await service.call("POST", "/projects", { name: `导入 ${round}` });
     const form = new FormData();
     form.append("file", new Blob([csv(1000)]), "tasks.csv");
-    const cpu2 = service.cpu();
-    const imported = await timed(() =>
+    const imported = await measured(() =>
       service.call("POST", `/import/tasks?project_id=${target.id}`, form),
     );
-    return {
-      edit: median(edits),
-      import: imported,
-      edit_cpu: cpu1 - cpu0,
-      import_cpu: service.cpu() - cpu2,
-    };
+    return { edits, imported };
   };
 }
 
@@ -165,13 +166,15 @@ let status = 0;
 try {
   const ours_round = await prepare(ours);
   const reference_round = reference ? await prepare(reference) : null;
-  const mine = { edit: [], import: [], edit_cpu: 0, import_cpu: 0 };
-  const theirs = { edit: [], import: [], edit_cpu: 0, import_cpu: 0 };
+  const mine = { edit: [], import: [], edit_cpu: [], import_cpu: [] };
+  const theirs = { edit: [], import: [], edit_cpu: [], import_cpu: [] };
   const add = (to, one) => {
-    to.edit.push(one.edit);
-    to.import.push(one.import);
-    to.edit_cpu += one.edit_cpu;
-    to.import_cpu += one.import_cpu;
+    for (const edit of one.edits) {
+      to.edit.push(edit.wall);
+      to.edit_cpu.push(edit.cpu);
+    }
+    to.import.push(one.imported.wall);
+    to.import_cpu.push(one.imported.cpu);
   };
   for (let round = 0; round < ROUNDS; round++) {
     add(mine, await ours_round(round));
@@ -179,8 +182,8 @@ try {
   }
   const edit = median(mine.edit);
   const imported = median(mine.import);
-  const per_edit = (side) => side.edit_cpu / (ROUNDS * EDITS);
-  const per_import = (side) => side.import_cpu / ROUNDS;
+  const per_edit = (side) => median(side.edit_cpu);
+  const per_import = (side) => median(side.import_cpu);
   console.log(
     `single-task PUT median ${edit.toFixed(2)} ms, service CPU ${per_edit(mine).toFixed(3)} ms` +
       ` (${ROUNDS} rounds of ${EDITS})`,

@@ -409,7 +409,8 @@ TEST_F(JournalTest, OpeningAProjectIsNeverAStepAndUndoSurvivesARestart) {
 }
 
 // Pruning keeps the newest `keep` change sets and everything from the last
-// 90 days, whichever keeps more; a dropped change set takes its rows along.
+// 90 days, whichever keeps more; a dropped change set takes its rows along,
+// and so does a deleted project.
 TEST(JournalPrune, KeepsTheNewestOrTheRecentWhicheverKeepsMore) {
     struct Case {
         int keep;
@@ -439,6 +440,9 @@ TEST(JournalPrune, KeepsTheNewestOrTheRecentWhicheverKeepsMore) {
         EXPECT_EQ(sets, left) << "keep " << keep;
         EXPECT_EQ(rows, left) << "keep " << keep;
         EXPECT_EQ(journal.revision(1), 5);
+        db->exec("DELETE FROM projects");
+        EXPECT_EQ(db->execAndGet("SELECT COUNT(*) FROM change_rows").getInt(), 0)
+            << "gone with their project";
     }
 }
 

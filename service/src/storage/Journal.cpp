@@ -212,13 +212,11 @@ std::string row_title(Connection& db, const RowChange& row) {
 }  // namespace
 
 std::string revision_sql(std::string_view project) {
-    // Ids follow revisions within a project, and of its two newest change
-    // sets at most one (the one this transaction has open) is unnumbered.
-    const std::string newest =
-        "(SELECT revision FROM change_sets WHERE project_id = " + std::string(project) +
-        ".id ORDER BY id DESC LIMIT 1";
-    return "MAX(" + std::string(project) + ".revision, COALESCE(" + newest + "), 0), COALESCE(" +
-           newest + " OFFSET 1), 0))";
+    // Ids follow revisions within a project, and a change set is stored
+    // only once it is closed and numbered.
+    return "MAX(" + std::string(project) +
+           ".revision, COALESCE((SELECT revision FROM change_sets WHERE project_id = " +
+           std::string(project) + ".id ORDER BY id DESC LIMIT 1), 0))";
 }
 
 std::string change_label(std::string_view verb, const std::optional<std::string>& subject,
@@ -230,6 +228,7 @@ std::string change_label(std::string_view verb, const std::optional<std::string>
 }
 
 std::int64_t Journal::open(const ChangeStart& start) {
+    if (opened_) throw std::logic_error("one change set at a time");
     std::optional<std::int64_t> joined;
     if (!start.gesture.empty() && start.kind == "change") {
         auto latest = db_.statement(
@@ -251,24 +250,13 @@ std::int64_t Journal::open(const ChangeStart& start) {
         last.bind(1, id);
         if (last.step()) next_seq = last.integer(0) + 1;
     } else {
-        auto insert = db_.statement(
-            "INSERT INTO change_sets (project_id, kind, verb, label, user_id, username, created_at,"
-            " gesture) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bind(1, start.project_id);
-        insert.bind(2, start.kind);
-        insert.bind(3, start.verb);
-        insert.bind(4, start.label);
-        insert.bind(5, start.user_id);
-        insert.bind(6, start.username);
-        insert.bind(7, now_text());
-        insert.bind(8, start.gesture.empty() ? std::nullopt
-                                             : std::optional<std::string_view>(start.gesture));
-        // Without RETURNING: it builds a temporary table on every run.
-        insert.run();
-        id = db_.getLastInsertRowid();
+        // The transaction holds the write lock, so the id stays free until
+        // the row is written on closing.
+        auto next = db_.statement("SELECT COALESCE(MAX(id), 0) + 1 FROM change_sets");
+        next.step();
+        id = next.integer(0);
     }
-    opened_ = Opened{id,          start.project_id,   start.kind,   start.verb,
-                     start.label, joined.has_value(), std::nullopt, 0};
+    opened_ = Opened{id, start, now_text(), joined.has_value(), std::nullopt, 0};
     db_.journal_cursor().point_at(id, next_seq);
     return id;
 }
@@ -304,46 +292,75 @@ void Journal::close(std::int64_t change_set) {
             ++counts[as == "tasks" ? 0 : as == "resources" ? 1 : as == "links" ? 2 : 3];
         }
     }
+    const std::string& kind = set.start.kind;
+    std::string label = set.start.label;
     if (set.joined) {
         // The earlier requests of the gesture named it first.
         auto earlier =
             db_.statement("SELECT verb, subject, subjects FROM change_sets WHERE id = ?");
         earlier.bind(1, change_set);
         earlier.step();
-        set.verb = earlier.string(0);
+        set.start.verb = earlier.string(0);
         if (auto text = earlier.optional_text(1)) set.subject.emplace(*text);
         set.subjects += static_cast<int>(earlier.integer(2));
     }
-    if (set.kind == "change") {
-        if (counts[0] + counts[1] + counts[2] + counts[3] == 0) {
-            auto drop = db_.statement("DELETE FROM change_sets WHERE id = ?");
-            drop.bind(1, change_set);
-            drop.run();
-            return;
-        }
-        set.label = change_label(set.verb, set.subject, set.subjects);
+    if (kind == "change") {
+        // A change that changed nothing leaves nothing behind.
+        if (counts[0] + counts[1] + counts[2] + counts[3] == 0) return;
+        label = change_label(set.start.verb, set.subject, set.subjects);
     }
-    const std::int64_t revision = this->revision(set.project_id) + 1;
-
-    if (set.kind == "change") {
+    const std::int64_t project_id = set.start.project_id;
+    const std::int64_t revision = this->revision(project_id) + 1;
+    // A new change clears the redo stack. Looked at first: the UPDATE gathers
+    // its rows into a temporary table even when there are none.
+    if (kind == "change" && top(project_id, "redo")) {
         auto clear = db_.statement(
             "UPDATE change_sets SET stack = NULL WHERE project_id = ? AND stack = 'redo'");
-        clear.bind(1, set.project_id);
+        clear.bind(1, project_id);
         clear.run();
     }
-    auto update = db_.statement(
-        "UPDATE change_sets SET revision = ?1, label = ?2, tasks = ?3, resources = ?4, links = ?5,"
-        " other = ?6, stack = ?7, stack_order = ?1, subject = ?8, subjects = ?9 WHERE id = ?10");
-    update.bind(1, revision);
-    update.bind(2, set.label);
-    for (int i = 0; i < 4; ++i) update.bind(3 + i, static_cast<std::int64_t>(counts[i]));
-    update.bind(7, set.kind == "undo" ? "redo" : "undo");
-    update.bind(8, set.subject ? std::optional<std::string_view>(*set.subject) : std::nullopt);
-    update.bind(9, static_cast<std::int64_t>(set.subjects));
-    update.bind(10, change_set);
-    update.run();
+    const char* stack = kind == "undo" ? "redo" : "undo";
+    const auto subject = set.subject ? std::optional<std::string_view>(*set.subject) : std::nullopt;
+    if (set.joined) {
+        auto update = db_.statement(
+            "UPDATE change_sets SET revision = ?1, label = ?2, tasks = ?3, resources = ?4,"
+            " links = ?5, other = ?6, stack = ?7, stack_order = ?1, subject = ?8, subjects = ?9"
+            " WHERE id = ?10");
+        update.bind(1, revision);
+        update.bind(2, label);
+        for (int i = 0; i < 4; ++i) update.bind(3 + i, static_cast<std::int64_t>(counts[i]));
+        update.bind(7, stack);
+        update.bind(8, subject);
+        update.bind(9, static_cast<std::int64_t>(set.subjects));
+        update.bind(10, change_set);
+        update.run();
+    } else {
+        auto insert = db_.statement(
+            "INSERT INTO change_sets (id, project_id, revision, kind, verb, subject, subjects,"
+            " label, user_id, username, created_at, gesture, stack, stack_order, tasks,"
+            " resources, links, other)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?3, ?14, ?15, ?16,"
+            " ?17)");
+        insert.bind(1, change_set);
+        insert.bind(2, project_id);
+        insert.bind(3, revision);
+        insert.bind(4, kind);
+        insert.bind(5, set.start.verb);
+        insert.bind(6, subject);
+        insert.bind(7, static_cast<std::int64_t>(set.subjects));
+        insert.bind(8, label);
+        insert.bind(9, set.start.user_id);
+        insert.bind(10, set.start.username);
+        insert.bind(11, set.created_at);
+        insert.bind(12, set.start.gesture.empty()
+                            ? std::nullopt
+                            : std::optional<std::string_view>(set.start.gesture));
+        insert.bind(13, stack);
+        for (int i = 0; i < 4; ++i) insert.bind(14 + i, static_cast<std::int64_t>(counts[i]));
+        insert.run();
+    }
 
-    if (revision % 100 == 0) prune(set.project_id, 1000, 90);
+    if (revision % 100 == 0) prune(project_id, 1000, 90);
 }
 
 std::int64_t Journal::revision(std::int64_t project_id) {

@@ -56,7 +56,7 @@ public:
 
     // From here on the triggers record every row change into the change set:
     // a new one, or the project's latest when it came from the same gesture
-    // of the same user and nothing came between.
+    // of the same user and nothing came between. One at a time per journal.
     std::int64_t open(const ChangeStart& start);
     // The change acts on `subjects` tasks, one of them named `subject`.
     void name(std::int64_t change_set, std::optional<std::string_view> subject, int subjects = 1);
@@ -83,12 +83,13 @@ public:
     void prune(std::int64_t project_id, int keep, int max_age_days);
 
 private:
-    // The change set this journal opened, named in memory until it closes.
+    // The change set this journal opened, kept in memory until it closes: a
+    // new one is written once, complete, when it closes.
     struct Opened {
         std::int64_t id = 0;
-        std::int64_t project_id = 0;
-        std::string kind, verb, label;
-        bool joined = false;  // recorded by an earlier request too
+        ChangeStart start;
+        std::string created_at;
+        bool joined = false;  // stored by an earlier request of the gesture
         std::optional<std::string> subject;
         int subjects = 0;
     };
