@@ -9,7 +9,11 @@
 // the service's own CPU time of each request is read from /proc and the
 // medians compared: the budgets are judged on them.
 //
-// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] [JOURNAL_ROUNDS=9]
+// With JOURNAL_CALLGRIND=1 (and a reference) it counts instead the
+// instructions each request runs, under valgrind's callgrind: slower, but
+// the same figure on a busy machine as on a quiet one.
+//
+// Usage: [SIDECAR=...] [REFERENCE_SIDECAR=...] [JOURNAL_ROUNDS=9] [JOURNAL_CALLGRIND=1]
 //        node bench/journal_bench.mjs [edits per round]
 import { execSync, spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
@@ -40,11 +44,17 @@ function cpu_ms(pid) {
   }
 }
 
-async function start(program) {
+// `wrapper`: a command the service runs under (valgrind and its options).
+async function start(program, wrapper = []) {
   const dir = mkdtempSync(path.join(tmpdir(), "journal-bench-"));
-  const child = spawn(program, ["--port", "0", "--data-dir", dir, "--no-heartbeat-exit"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+  const args = ["--port", "0", "--data-dir", dir, "--no-heartbeat-exit"];
+  const child = spawn(
+    wrapper[0] ?? program,
+    [...wrapper.slice(1), ...(wrapper.length ? [program] : []), ...args],
+    {
+      stdio: ["ignore", "pipe", wrapper.length ? "ignore" : "inherit"],
+    },
+  );
   const line = await new Promise((resolve, reject) => {
     createInterface({ input: child.stdout }).once("line", resolve);
     child.once("exit", () => reject(new Error(`${program} ended before listening`)));
@@ -72,8 +82,10 @@ async function start(program) {
   return {
     call,
     cpu: () => cpu_ms(child.pid),
-    stop() {
+    async stop() {
+      const ended = new Promise((resolve) => child.once("exit", resolve));
       child.kill("SIGTERM");
+      await ended;
       rmSync(dir, { recursive: true, force: true });
     },
   };
@@ -95,7 +107,7 @@ function csv(count) {
 
 // A project with one task to edit; each round edits it `EDITS` times and
 // imports 1,000 tasks into a new project, and answers the medians.
-async function prepare(service) {
+async function prepare(service, { edits: count = EDITS } = {}) {
   const project = await service.call("POST", "/projects", { name: "日志" });
   const task = await service.call("POST", "/tasks", {
     project_id: project.id,
@@ -110,15 +122,16 @@ async function prepare(service) {
     const wall = await timed(action);
     return { wall, cpu: service.cpu() - cpu0 };
   };
-  return async (round) => {
+  return async (round, with_import = true) => {
     const edits = [];
-    for (let i = 0; i < EDITS; i++) {
+    for (let i = 0; i < count; i++) {
       edits.push(
         await measured(() =>
           service.call("PUT", `/tasks/${task.id}`, { progress: (round + i) % 100 }),
         ),
       );
     }
+    if (!with_import) return { edits, imported: null };
     const target = await service.call("POST", "/projects", { name: `导入 ${round}` });
     const form = new FormData();
     form.append("file", new Blob([csv(1000)]), "tasks.csv");
@@ -156,6 +169,47 @@ async function cascade(service) {
   const undo = await timed(() => service.call("POST", `/projects/${project.id}/undo`));
   const redo = await timed(() => service.call("POST", `/projects/${project.id}/redo`));
   return { moved, drag, undo, redo };
+}
+
+// Instructions the service runs per request, counted by callgrind: the
+// difference between a run of `many` requests and one of `few`, so that
+// start-up and login cancel out. Deterministic where timings on a busy
+// machine are not; the kernel's share (writing and syncing the log) is not
+// in it.
+async function instructions(program, kind, few, many) {
+  const counted = async (count) => {
+    const out = path.join(mkdtempSync(path.join(tmpdir(), "journal-cg-")), "callgrind.out");
+    const service = await start(program, [
+      "valgrind",
+      "--tool=callgrind",
+      `--callgrind-out-file=${out}`,
+    ]);
+    const round = await prepare(service, { edits: kind === "edit" ? count : 0 });
+    for (let i = 0; i < (kind === "import" ? count : 1); i++) await round(i, kind === "import");
+    await service.stop();
+    const text = readFileSync(out, "utf8");
+    rmSync(path.dirname(out), { recursive: true, force: true });
+    return Number((text.match(/^summary: (\d+)/m) ?? text.match(/^totals: (\d+)/m))[1]);
+  };
+  return ((await counted(many)) - (await counted(few))) / (many - few);
+}
+
+if (process.env.JOURNAL_CALLGRIND === "1") {
+  if (!REFERENCE) throw new Error("JOURNAL_CALLGRIND needs REFERENCE_SIDECAR");
+  const figures = {};
+  for (const [kind, few, many] of [
+    ["edit", 20, 220],
+    ["import", 2, 8],
+  ]) {
+    const ours = await instructions(SIDECAR, kind, few, many);
+    const theirs = await instructions(REFERENCE, kind, few, many);
+    figures[kind] = ours / theirs;
+    console.log(
+      `${kind === "edit" ? "single-task PUT" : "1,000-task import"}: ${(ours / 1000).toFixed(1)}k` +
+        ` instructions, reference ${(theirs / 1000).toFixed(1)}k: ×${(ours / theirs).toFixed(3)}`,
+    );
+  }
+  process.exit(figures.edit > 1.15 || figures.import > 1.15 ? 1 : 0);
 }
 
 // Ours and the reference take turns round by round, so that a busy
@@ -217,7 +271,7 @@ try {
   );
   if (chain.undo > 500) status = 1;
 } finally {
-  ours.stop();
-  reference?.stop();
+  await ours.stop();
+  await reference?.stop();
 }
 process.exit(status);
