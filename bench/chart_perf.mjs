@@ -13,10 +13,14 @@
 // timed in the same browser with the same tasks, the pages taking turns step
 // by step, and its figures are printed beside ours with the ratio. It is left
 // out when it is not installed, or with CHART_PEER=0.
-// With CHART_PROFILE=1 the drag and wheel phases are also sampled by the
-// JavaScript profiler and the functions with the most self time are listed;
-// with CHART_TRACE=1 they are traced instead and the main thread's time is
-// listed by kind of work (script, style, layout, paint).
+// With CHART_PROFILE=1 the drag, wheel and scroll phases are also sampled by
+// the JavaScript profiler and the functions with the most self time are
+// listed; with CHART_TRACE=1 they are traced instead and the main thread's
+// time is listed by kind of work (script, style, layout, paint); with
+// CHART_TRACE_OUT=<prefix> the traces are also written to <prefix>-<phase>.json
+// (the DevTools performance panel loads them).
+// With CHART_PHASES=drag,scroll (any of load, drag, wheel, scroll) only those
+// phases are timed (the project is loaded once all the same).
 // With CHART_REFERENCE=<git revision> the same timing page is also built from
 // that revision's interface and timed in the same browser, likewise, so a
 // noisy machine slows all pages alike. The revision runs this tree's timing
@@ -35,6 +39,7 @@ import {
   readFileSync,
   rmSync,
   symlinkSync,
+  writeFileSync,
 } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
@@ -65,6 +70,7 @@ const PROFILE = process.env.CHART_PROFILE === '1'
 const TRACE = process.env.CHART_TRACE === '1'
 const REFERENCE = process.env.CHART_REFERENCE ?? ''
 const WHOLE_PAGE = process.env.CHART_PAGE === 'tasks'
+const PHASES = new Set((process.env.CHART_PHASES ?? 'load,drag,wheel,scroll').split(','))
 const peer_dir = path.join(here, 'reference')
 const peer_library = path.join(peer_dir, 'node_modules/dhtmlx-gantt/codebase')
 const PEER = process.env.CHART_PEER !== '0' && existsSync(peer_library)
@@ -193,12 +199,19 @@ async function open_page(browser, dir, entry = 'workspace/bench/chart_harness.ht
       categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
       transferMode: 'ReportEvents',
     })
+    // The trace holds every tab's renderer; this page's main thread is the
+    // one that records the mark.
+    await page.evaluate(() => console.timeStamp('chart-bench-page'))
     await phase()
     const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve))
     await cdp.send('Tracing.end')
     await done
     cdp.off('Tracing.dataCollected', collect)
-    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+    if (process.env.CHART_TRACE_OUT)
+      writeFileSync(`${process.env.CHART_TRACE_OUT}-${name}.json`, JSON.stringify(events))
+    const main = events.find(
+      (e) => e.name === 'TimeStamp' && e.args?.data?.message === 'chart-bench-page',
+    )
     const by_name = new Map()
     for (const e of events) {
       if (e.ph !== 'X' || e.pid !== main?.pid || e.tid !== main?.tid || !e.dur) continue
@@ -267,33 +280,44 @@ try {
 
   const load = (p, arrows) =>
     p.timed(([t, l, a]) => window.chart_bench.load(t, l, a), [TASKS, LINKS, arrows])
-  for (let k = 0; k < LOADS; k++) {
-    await each(async (p) => into(p).first_plain.push(await load(p, false)))
-    await each(async (p) => into(p).first_arrows.push(await load(p, true)))
-  }
-  await each(async (p) => {
-    const mb = await p.heap()
-    into(p).heap.push({ cpu: mb, wall: mb })
-  })
-  // Arrows are shown from here on; the dragged row is an ordinary task in the middle.
+  if (PHASES.has('load')) {
+    for (let k = 0; k < LOADS; k++) {
+      await each(async (p) => into(p).first_plain.push(await load(p, false)))
+      await each(async (p) => into(p).first_arrows.push(await load(p, true)))
+    }
+    await each(async (p) => {
+      const mb = await p.heap()
+      into(p).heap.push({ cpu: mb, wall: mb })
+    })
+  } else await each((p) => load(p, true))
+  // Arrows are shown from here on; the dragged row is an ordinary task in the
+  // middle, and the later phases start from the view of the drag.
   const row = Math.floor(TASKS / 2) + 1
   await each((p) => p.page.evaluate((r) => window.chart_bench.drag_start(r), row))
-  const move = (p, days) => p.timed((d) => window.chart_bench.drag_move(d), days)
-  await pages[0].profiled('drag', async () => {
-    for (let k = 1; k <= 60; k++) await each(async (p) => into(p).drag.push(await move(p, k % 2)))
-    for (let k = 1; k <= 20; k++)
-      await each(async (p) => into(p).drag_far.push(await move(p, k % 2 ? 20 : -20)))
-  })
+  if (PHASES.has('drag')) {
+    const move = (p, days) => p.timed((d) => window.chart_bench.drag_move(d), days)
+    await pages[0].profiled('drag', async () => {
+      for (let k = 1; k <= 60; k++) await each(async (p) => into(p).drag.push(await move(p, k % 2)))
+      for (let k = 1; k <= 20; k++)
+        await each(async (p) => into(p).drag_far.push(await move(p, k % 2 ? 20 : -20)))
+    })
+  }
   await each((p) => p.page.evaluate(() => window.chart_bench.drag_end()))
-  const wheel = (p, delta) => p.timed((d) => window.chart_bench.wheel_step(d), delta)
-  await pages[0].profiled('wheel', async () => {
-    for (let k = 0; k < 20; k++)
-      await each(async (p) => !p.peer && into(p).wheel.push(await wheel(p, k % 2 ? 100 : -100)))
-  })
-  // Three rows a frame, down and back up.
-  const scroll = (p, step) => p.timed((d) => window.chart_bench.scroll_step(d), step)
-  for (let k = 0; k < 60; k++)
-    await each(async (p) => into(p).scroll.push(await scroll(p, k < 30 ? 150 : -150)))
+  if (PHASES.has('wheel')) {
+    const wheel = (p, delta) => p.timed((d) => window.chart_bench.wheel_step(d), delta)
+    await pages[0].profiled('wheel', async () => {
+      for (let k = 0; k < 20; k++)
+        await each(async (p) => !p.peer && into(p).wheel.push(await wheel(p, k % 2 ? 100 : -100)))
+    })
+  }
+  if (PHASES.has('scroll')) {
+    // Three rows a frame, down and back up.
+    const scroll = (p, step) => p.timed((d) => window.chart_bench.scroll_step(d), step)
+    await pages[0].profiled('scroll', async () => {
+      for (let k = 0; k < 60; k++)
+        await each(async (p) => into(p).scroll.push(await scroll(p, k < 30 ? 150 : -150)))
+    })
+  }
   await browser.close()
 
   const rows = [
@@ -319,6 +343,7 @@ try {
   let over = false
   for (const [name, key, budget, of] of rows) {
     const value = summary(samples[0][key], of)
+    if (!value) continue
     const ok = value.cpu <= budget
     over ||= !ok
     let line = `  ${name.padEnd(56)} ${String(value.cpu).padStart(8)} ${String(value.wall).padStart(8)}  ${String(budget).padEnd(5)}${ok ? 'ok  ' : 'OVER'}`

@@ -22,12 +22,38 @@ describe('draw_window', () => {
     expect(draw_window(view(5000), 200)).toBeNull()
   })
 
-  it('moves only when the view leaves its margins', () => {
-    const w = draw_window(view(49_786), 2000)
-    expect(same_window(w, draw_window(view(49_786 + 200, 50), 2000))).toBe(true)
-    expect(same_window(w, draw_window(view(49_786 + 1000), 2000))).toBe(false)
+  // Rows 975 to 1025 and x 0 to 1536, around row 995 at the top.
+  const start = draw_window(view(49_786), 2000)!
+  it.each([
+    // scrolled by, sideways to, rows → kept: rows, columns
+    [200, 0, 2000, true, true],
+    [600, 200, 2000, true, true], // still 2 rows and 128 px beyond the view
+    [-900, 0, 2000, true, true],
+    [700, 0, 2000, false, true], // too few rows left below the view
+    [-950, 0, 2000, false, true],
+    [0, 300, 2000, true, false], // too little room on the right
+    [0, 0, 1020, false, true], // the list got shorter than the window
+  ])(
+    'scrolled %i down and to x %i of %i rows: rows kept %s, columns kept %s',
+    (dy, left, count, rows_kept, columns_kept) => {
+      const moved = view(49_786 + dy, left)
+      const next = draw_window(moved, count, start)!
+      const fresh = draw_window(moved, count)!
+      expect(same_window(next, start)).toBe(rows_kept && columns_kept)
+      expect([next.first, next.end]).toEqual(
+        rows_kept ? [start.first, start.end] : [fresh.first, fresh.end],
+      )
+      expect([next.left, next.right]).toEqual(
+        columns_kept ? [start.left, start.right] : [fresh.left, fresh.right],
+      )
+    },
+  )
+
+  it('compares windows by their edges', () => {
+    expect(same_window(start, { ...start })).toBe(true)
+    expect(same_window(start, { ...start, end: start.end + 25 })).toBe(false)
     expect(same_window(null, null)).toBe(true)
-    expect(same_window(w, null)).toBe(false)
+    expect(same_window(start, null)).toBe(false)
   })
 })
 

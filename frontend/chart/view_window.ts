@@ -2,7 +2,9 @@
 // scrolled view, and the arrows whose route can reach into that stretch. A
 // large project keeps a few blocks of rows and the arrows near them in the
 // page, so a zoom or a drag redraws what is near the view only. The window
-// moves in whole blocks and chunks, so ordinary scrolling redraws nothing.
+// stays where it is while the view keeps a small margin inside it, and when
+// it has to move it reaches further, in whole blocks and chunks: most frames
+// of ordinary scrolling redraw nothing.
 
 import { link_ends, type ArrowLink } from './arrows'
 import type { RowGeometry } from './rows'
@@ -13,12 +15,16 @@ import { HEADER_HEIGHT } from './scale'
 export const ALL_ROWS_UP_TO = 200
 /** Rows are drawn in blocks of this many. */
 export const ROW_BLOCK = 25
-/** Rows drawn beyond each edge of the view, at least. */
-export const ROW_MARGIN = 10
-/** Columns of arrows are drawn in chunks of this many pixels… */
+/** Rows drawn beyond each edge of the view, at least; fewer left move the window… */
+export const ROW_MARGIN = 2
+/** …which then reaches this many rows beyond each edge of the view. */
+export const ROW_OVERSCAN = 10
+/** Columns of arrows are drawn in chunks of this many pixels. */
 export const X_CHUNK = 256
-/** …reaching at least this far beyond each side of the view. */
-export const X_MARGIN = 256
+/** Pixels drawn beyond each side of the view, at least; less left moves the window… */
+export const X_MARGIN = 128
+/** …which then reaches this far beyond each side of the view. */
+export const X_OVERSCAN = 256
 /** How far an arrow's route and head reach beyond its two bar ends. */
 export const ARROW_REACH = 30
 
@@ -40,18 +46,46 @@ export interface DrawWindow {
 
 /**
  * What to draw of `count` rows for a view; null (everything) for a small
- * chart or while the view's size is not known.
+ * chart or while the view's size is not known. The `previous` window is
+ * kept, in rows and in columns apart, while it still holds the view and its
+ * margins.
  */
-export function draw_window(view: View, count: number): DrawWindow | null {
+export function draw_window(
+  view: View,
+  count: number,
+  previous: DrawWindow | null = null,
+): DrawWindow | null {
   if (count <= ALL_ROWS_UP_TO || view.width <= 0 || view.height <= 0) return null
   const top = view.top - HEADER_HEIGHT
-  const first_row = Math.max(0, Math.floor(top / ROW_HEIGHT) - ROW_MARGIN)
-  const last_row = Math.ceil((top + view.height) / ROW_HEIGHT) + ROW_MARGIN
-  const first = Math.min(count, Math.floor(first_row / ROW_BLOCK) * ROW_BLOCK)
-  const end = Math.min(count, Math.ceil(last_row / ROW_BLOCK) * ROW_BLOCK)
-  const left = Math.floor(Math.max(0, view.left - X_MARGIN) / X_CHUNK) * X_CHUNK
-  const right = Math.ceil((view.left + view.width + X_MARGIN) / X_CHUNK) * X_CHUNK
-  return { first, end: Math.max(first, end), left, right }
+  const clamp = (row: number) => Math.max(0, Math.min(count, row))
+  const view_first = Math.floor(top / ROW_HEIGHT)
+  const view_last = Math.ceil((top + view.height) / ROW_HEIGHT)
+  const rows_kept =
+    previous !== null &&
+    previous.end <= count &&
+    previous.first <= clamp(view_first - ROW_MARGIN) &&
+    previous.end >= clamp(view_last + ROW_MARGIN)
+  let first: number
+  let end: number
+  if (rows_kept) ({ first, end } = previous)
+  else {
+    first = clamp(Math.floor((view_first - ROW_OVERSCAN) / ROW_BLOCK) * ROW_BLOCK)
+    end = Math.max(first, clamp(Math.ceil((view_last + ROW_OVERSCAN) / ROW_BLOCK) * ROW_BLOCK))
+  }
+  const view_right = view.left + view.width
+  const columns_kept =
+    previous !== null &&
+    previous.left <= Math.max(0, view.left - X_MARGIN) &&
+    previous.right >= view_right + X_MARGIN
+  let left: number
+  let right: number
+  if (columns_kept) ({ left, right } = previous)
+  else {
+    left = Math.floor(Math.max(0, view.left - X_OVERSCAN) / X_CHUNK) * X_CHUNK
+    right = Math.ceil((view_right + X_OVERSCAN) / X_CHUNK) * X_CHUNK
+  }
+  if (rows_kept && columns_kept) return previous
+  return { first, end, left, right }
 }
 
 export function same_window(a: DrawWindow | null, b: DrawWindow | null): boolean {

@@ -59,13 +59,31 @@ describe('list_window', () => {
     }
   })
 
-  it('moves only when the view leaves its margins', () => {
-    const offsets = rows(2000)
-    const w = list_window(offsets, { top: 64_000, height: 600 })
-    expect(same_list_window(w, list_window(offsets, { top: 64_300, height: 600 }))).toBe(true)
-    expect(same_list_window(w, list_window(offsets, { top: 65_000, height: 600 }))).toBe(false)
+  // Rows 975 to 1025 (640 px beyond the view, in whole blocks), around row 1000 at the top.
+  const offsets = rows(2000)
+  const start = list_window(offsets, { top: 64_000, height: 600 })!
+  it.each([
+    // scrolled by, rows (the first `assigned` with an assignee) → kept
+    [300, 2000, 0, true],
+    [800, 2000, 0, true], // still 160 px drawn below the view
+    [-1400, 2000, 0, true], // and above it
+    [900, 2000, 0, false],
+    [-1500, 2000, 0, false],
+    [0, 1020, 0, false], // the list got shorter than the window
+    [0, 2000, 10, false], // rows above grew: the drawn rows moved down
+  ])('scrolled by %i, %i rows (%i with assignee): kept %s', (dy, count, assigned, kept) => {
+    const now = rows(count, assigned)
+    const view = { top: 64_000 + dy, height: 600 }
+    const next = list_window(now, view, start)
+    expect(next).toEqual(kept ? start : list_window(now, view))
+    expect(next === start).toBe(kept)
+  })
+
+  it('compares windows by their rows and spacers', () => {
+    expect(same_list_window(start, { ...start })).toBe(true)
+    expect(same_list_window(start, { ...start, after: 0 })).toBe(false)
     expect(same_list_window(null, null)).toBe(true)
-    expect(same_list_window(w, null)).toBe(false)
+    expect(same_list_window(start, null)).toBe(false)
   })
 })
 

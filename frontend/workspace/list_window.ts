@@ -2,8 +2,9 @@
 // the scrolled view, with the rest stood in for by two spacers so the scroll
 // bar keeps the list's full length. Every kind of row has a fixed height, so
 // where each row sits follows from the tasks alone and nothing is measured in
-// the page. The window moves in whole blocks, so ordinary scrolling redraws
-// nothing.
+// the page. The window stays where it is while the view keeps a small margin
+// inside it, and when it has to move it reaches further, in whole blocks:
+// most frames of ordinary scrolling redraw nothing.
 
 import type { Task } from '@frame/api/types'
 import { ALL_ROWS_UP_TO, ROW_BLOCK } from '@chart/view_window'
@@ -13,8 +14,10 @@ export { ALL_ROWS_UP_TO, ROW_BLOCK }
 /** Height of a row, border included; a row with an assignee has one more line. */
 export const ROW_HEIGHT = 64
 export const ROW_HEIGHT_WITH_ASSIGNEE = 81
-/** Pixels drawn beyond each edge of the view, at least. */
-export const MARGIN = 640
+/** Pixels drawn beyond each edge of the view, at least; less left moves the window… */
+export const MARGIN = 160
+/** …which then reaches this far beyond each edge of the view. */
+export const OVERSCAN = 640
 
 export function row_height(task: Pick<Task, 'assignee_name'>): number {
   return task.assignee_name ? ROW_HEIGHT_WITH_ASSIGNEE : ROW_HEIGHT
@@ -62,16 +65,30 @@ function row_at(offsets: readonly number[], y: number): number {
  * What to draw of the rows placed at `offsets` (from `row_offsets`) for a
  * view; null (everything) for a short list. A view below the end, as right
  * after the list got shorter and before the page clamps its scroll, counts as
- * scrolled to the end.
+ * scrolled to the end. The `previous` window is kept while it still holds the
+ * view and its margins on the same rows.
  */
-export function list_window(offsets: readonly number[], view: ListView): ListWindow | null {
+export function list_window(
+  offsets: readonly number[],
+  view: ListView,
+  previous: ListWindow | null = null,
+): ListWindow | null {
   const count = offsets.length - 1
   if (count <= ALL_ROWS_UP_TO) return null
   const total = offsets[count]!
   const height = Math.max(0, view.height)
   const top = Math.max(0, Math.min(view.top, total - height))
-  const first = Math.floor(row_at(offsets, top - MARGIN) / ROW_BLOCK) * ROW_BLOCK
-  const last = row_at(offsets, top + height + MARGIN)
+  if (
+    previous !== null &&
+    previous.end <= count &&
+    previous.before === offsets[previous.first] &&
+    previous.after === total - offsets[previous.end]! &&
+    previous.first <= row_at(offsets, top - MARGIN) &&
+    previous.end > row_at(offsets, top + height + MARGIN)
+  )
+    return previous
+  const first = Math.floor(row_at(offsets, top - OVERSCAN) / ROW_BLOCK) * ROW_BLOCK
+  const last = row_at(offsets, top + height + OVERSCAN)
   const end = Math.min(count, (Math.floor(last / ROW_BLOCK) + 1) * ROW_BLOCK)
   return { first, end, before: offsets[first]!, after: total - offsets[end]! }
 }
