@@ -95,24 +95,39 @@ async function scroll(frames: number, step: number): Promise<number[]> {
 
 /**
  * The same tasks as a plan three levels deep: phases of ten groups of
- * leaves, each summary placed before its children as a planner adds them.
+ * leaves, each summary placed before its children as a planner adds them,
+ * spanning its leaves as the service keeps it (and never a milestone).
  */
 function three_levels(tasks: Task[]): Task[] {
   const per_group = Math.max(1, Math.floor(tasks.length / 100) - 2)
   const places = new Map<number | null, number>()
   let next = 0
-  const place = (parent: number | null, summary: boolean): number => {
+  const place = (parent: Task | null, summary: boolean): Task => {
     const task = tasks[next++]!
-    const position = places.get(parent) ?? 0
-    places.set(parent, position + 1)
-    Object.assign(task, { parent_id: parent, position, is_summary: summary, is_milestone: false })
-    return task.id
+    const position = places.get(parent?.id ?? null) ?? 0
+    places.set(parent?.id ?? null, position + 1)
+    task.parent_id = parent?.id ?? null
+    task.position = position
+    task.is_summary = summary
+    if (summary) task.is_milestone = false
+    return task
+  }
+  const spanned = new Set<Task>()
+  const span = (summary: Task, part: Task) => {
+    if (!spanned.has(summary)) {
+      spanned.add(summary)
+      summary.start_date = part.start_date
+      summary.end_date = part.end_date
+    }
+    if (part.start_date < summary.start_date) summary.start_date = part.start_date
+    if (part.end_date > summary.end_date) summary.end_date = part.end_date
   }
   while (next < tasks.length) {
     const phase = place(null, true)
     for (let g = 0; g < 10 && next < tasks.length; g++) {
       const group = place(phase, true)
-      for (let k = 0; k < per_group && next < tasks.length; k++) place(group, false)
+      for (let k = 0; k < per_group && next < tasks.length; k++) span(group, place(group, false))
+      span(phase, group)
     }
   }
   return tasks
@@ -130,8 +145,16 @@ async function prepare_plan(tasks: number, deep: boolean): Promise<void> {
   ws.task_list = []
   await nextTick()
   await painted()
-  const data = big_project(tasks, 0)
-  next_plan = deep ? three_levels(data) : data
+  // Every task as the service sends it, parent and place included, and
+  // parsed from text as the page reads an answer: both plans' records then
+  // have the same shape, whatever three_levels sets.
+  const data = big_project(tasks, 0).map((task, i) => ({
+    ...task,
+    parent_id: null,
+    position: i,
+    is_summary: false,
+  }))
+  next_plan = JSON.parse(JSON.stringify(deep ? three_levels(data) : data)) as Task[]
 }
 
 /** Opens the prepared plan, unfolded, until its frame is drawn. */
