@@ -89,12 +89,16 @@ describe('TaskPanel beside the chart', () => {
   it("shows a dragged bar's previewed dates in its row only, and the record's after", async () => {
     const { ws, wrapper } = setup(3)
     const date = (id: number) => wrapper.find(`.task-item[data-id="${id}"] .task-date`).text()
+    // The list says a drag is on, so that its cards repaint one by one meanwhile.
+    const drag_on = () => wrapper.find('.task-list').classes('drag-on')
     ws.drag_preview = { id: 2, start_date: '2024-06-01', end_date: '2024-06-03' }
     await nextTick()
     expect([date(1), date(2)]).toEqual(['2024-05-01 → 2024-05-03', '2024-06-01 → 2024-06-03'])
+    expect(drag_on()).toBe(true)
     ws.drag_preview = null
     await nextTick()
     expect(date(2)).toBe('2024-05-01 → 2024-05-03')
+    expect(drag_on()).toBe(false)
   })
 })
 
