@@ -18,8 +18,11 @@ function setup(count: number) {
   return { ws, wrapper }
 }
 
-const spacers = (w: ReturnType<typeof setup>['wrapper']) =>
-  w.findAll('.task-list-spacer').map((s) => s.attributes('style'))
+/** The room left above and below the drawn rows. */
+const room = (w: ReturnType<typeof setup>['wrapper']) => {
+  const style = (w.find('.task-list-rows').element as HTMLElement).style
+  return [style.marginTop, style.marginBottom]
+}
 const ids = (w: ReturnType<typeof setup>['wrapper']) =>
   w.findAll('.task-item').map((r) => Number(r.attributes('data-id')))
 
@@ -28,12 +31,12 @@ afterEach(() => {
 })
 
 describe('TaskPanel with a long list', () => {
-  it('draws the rows near the scrolled view between spacers of the full length', async () => {
+  it('draws the rows near the scrolled view, with room around them for the full length', async () => {
     const { wrapper } = setup(2000)
     await nextTick()
     // 500 rows of 81 px and 1500 of 64: 136,500 px in all.
     expect(ids(wrapper)).toEqual(Array.from({ length: 25 }, (_, i) => i + 1))
-    expect(spacers(wrapper)).toEqual(['height: 0px;', `height: ${136_500 - (7 * 81 + 18 * 64)}px;`])
+    expect(room(wrapper)).toEqual(['0px', `${136_500 - (7 * 81 + 18 * 64)}px`])
     expect(wrapper.find('.task-count').text()).toBe('2000 / 2000')
 
     const list = wrapper.find('.task-list').element as HTMLElement
@@ -43,7 +46,7 @@ describe('TaskPanel with a long list', () => {
     expect(ids(wrapper)).toEqual(Array.from({ length: rows.length }, (_, i) => 976 + i))
     expect(rows[0]!.find('.task-index').text()).toBe('976')
     const before = 244 * 81 + 731 * 64 // rows 0..974
-    expect(spacers(wrapper)[0]).toBe(`height: ${before}px;`)
+    expect(room(wrapper)[0]).toBe(`${before}px`)
 
     await rows[0]!.trigger('click')
     expect(wrapper.emitted('open')![0]![0]).toMatchObject({ id: 976 })
@@ -53,7 +56,7 @@ describe('TaskPanel with a long list', () => {
     const { ws, wrapper } = setup(2000)
     ws.search_keyword = '任务19' // 任务19, 任务190..199, 任务1900..1999
     await nextTick()
-    expect(wrapper.findAll('.task-list-spacer')).toHaveLength(0)
+    expect(room(wrapper)).toEqual(['', ''])
     // over a few frames, as any list drawn whole
     await vi.waitFor(() => expect(wrapper.findAll('.task-item')).toHaveLength(111))
     expect(wrapper.find('.task-count').text()).toBe('111 / 2000')

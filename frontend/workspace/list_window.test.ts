@@ -25,7 +25,7 @@ describe('row_offsets', () => {
 describe('list_window', () => {
   it.each([
     // rows (the first `assigned` with an assignee), scroll top, view height
-    //   → first, end, spacer before, spacer after
+    //   → first, end, room before, room after
     [2000, 0, 0, 600, 0, 25, 0, 126_400],
     [2000, 0, 64_000, 600, 975, 1025, 62_400, 62_400], // row 1000 at the top
     [2000, 0, 3200, 0, 25, 75, 1600, 123_200], // size not known yet: the rows at the top
@@ -50,7 +50,7 @@ describe('list_window', () => {
     expect(list_window(rows(0), { top: 0, height: 600 })).toBeNull()
   })
 
-  it('spacers and drawn rows always add up to the full height', () => {
+  it('the room around and the drawn rows always add up to the full height', () => {
     const offsets = rows(1000, 333)
     for (let top = 0; top < offsets.at(-1)! + 2000; top += 977) {
       const w = list_window(offsets, { top, height: 700 })!
@@ -79,7 +79,7 @@ describe('list_window', () => {
     expect(next === start).toBe(kept)
   })
 
-  it('compares windows by their rows and spacers', () => {
+  it('compares windows by their rows and the room around them', () => {
     expect(same_list_window(start, { ...start })).toBe(true)
     expect(same_list_window(start, { ...start, after: 0 })).toBe(false)
     expect(same_list_window(null, null)).toBe(true)

@@ -1,10 +1,10 @@
 // The part of a long task list that is drawn: rows in whole blocks around
-// the scrolled view, with the rest stood in for by two spacers so the scroll
-// bar keeps the list's full length. Every kind of row has a fixed height, so
-// where each row sits follows from the tasks alone and nothing is measured in
-// the page. The window stays where it is while the view keeps a small margin
-// inside it, and when it has to move it reaches further, in whole blocks:
-// most frames of ordinary scrolling redraw nothing.
+// the scrolled view, with the rest stood in for by room before and after
+// them so the scroll bar keeps the list's full length. Every kind of row has
+// a fixed height, so where each row sits follows from the tasks alone and
+// nothing is measured in the page. The window stays where it is while the
+// view keeps a small margin inside it, and when it has to move it reaches
+// further, in whole blocks: most frames of ordinary scrolling redraw nothing.
 
 import type { Task } from '@frame/api/types'
 import { ALL_ROWS_UP_TO, ROW_BLOCK } from '@chart/view_window'
@@ -41,7 +41,7 @@ export interface ListView {
   height: number
 }
 
-/** Rows `first` to `end` (exclusive), with `before` and `after` pixels of spacer. */
+/** Rows `first` to `end` (exclusive), with `before` and `after` pixels of room around them. */
 export interface ListWindow {
   first: number
   end: number
