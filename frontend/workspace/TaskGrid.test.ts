@@ -47,11 +47,12 @@ function setup(count: number, put_status = 200) {
 type Wrapper = ReturnType<typeof setup>['wrapper']
 const grid_rows = (w: Wrapper) => w.findAll('.grid-row').map((r) => r.attributes('data-row'))
 const bar_rows = (w: Wrapper) => w.findAll('.gantt-row').map((r) => r.attributes('data-row'))
-const top_padding = (w: Wrapper, selector: string) =>
+// The room above the first drawn row: the chart's padding, the table's margin.
+const top_offset = (w: Wrapper, selector: string) =>
   w
     .find(selector)
     .attributes('style')
-    ?.match(/padding-top: (\d+)px/)?.[1]
+    ?.match(/(?:padding|margin)-top: (\d+)px/)?.[1]
 
 // The test DOM's own sizes, put back after a test that sets its own.
 const SIZES = ['clientWidth', 'clientHeight'] as const
@@ -94,7 +95,7 @@ describe('the task table beside the chart', () => {
     expect(body.scrollTop).toBe(15_000)
     expect(grid_rows(wrapper)).toEqual(bar_rows(wrapper))
     expect(grid_rows(wrapper)[0]).toBe('275')
-    expect(top_padding(wrapper, '.grid-rows')).toBe(top_padding(wrapper, '.gantt-rows'))
+    expect(top_offset(wrapper, '.grid-rows')).toBe(top_offset(wrapper, '.gantt-rows'))
 
     // The wheel over the table scrolls the chart; over the chart it scrolls
     // too, and zooms with Ctrl.

@@ -1,5 +1,5 @@
 // The task table and the chart share one vertical scroll: the chart's. The
-// table's body has no scroll bar of its own; it is set to the chart's scroll
+// table's body shows no scroll bar of its own; it is set to the chart's scroll
 // top as the chart scrolls (both bands of rows start under headers of one
 // height, so equal scroll tops put each row beside its bar), and the wheel
 // over the table scrolls the chart. The chart's view is what the table's
