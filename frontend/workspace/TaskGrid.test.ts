@@ -108,6 +108,14 @@ describe('the task table beside the chart', () => {
     chart.dispatchEvent(zoom)
     expect([chart.scrollTop, ws.zoom_factor]).toEqual([15_220, 1.1])
 
+    // The table scrolled on its own (a touch pan) brings the chart along.
+    Object.defineProperty(body, 'scrollHeight', { value: 400 * 50 + 64 })
+    body.scrollTop = 5_000
+    body.dispatchEvent(new Event('scroll'))
+    chart.dispatchEvent(new Event('scroll'))
+    await nextTick()
+    expect([chart.scrollTop, body.scrollTop, grid_rows(wrapper)[0]]).toEqual([5_000, 5_000, '75'])
+
     // A row made current by the keyboard is brought into view in both panes.
     ws.show_task(3)
     await nextTick()

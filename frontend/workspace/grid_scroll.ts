@@ -25,11 +25,15 @@ export function use_shared_scroll(
 ): SharedScroll {
   const view = shallowRef<View>({ top: 0, left: 0, width: 0, height: 0 })
 
+  // The scroll top last given to the body: a body found elsewhere was scrolled
+  // on its own (a touch pan, say), and the chart is brought along.
+  let followed = 0
   function follow(): void {
     const from = chart()
     if (!from) return
     const top = from.scrollTop
     const to = body.value
+    followed = top
     if (to && to.scrollTop !== top) to.scrollTop = top
     const v = view.value
     if (v.top !== top || v.width !== from.clientWidth || v.height !== from.clientHeight) {
@@ -37,20 +41,35 @@ export function use_shared_scroll(
     }
   }
 
+  function lead(): void {
+    const from = chart()
+    const to = body.value
+    if (!from || !to || to.scrollTop === followed) return
+    // Short of the chart's top only because the body ends there: nothing to bring.
+    if (to.scrollTop < followed && to.scrollTop >= to.scrollHeight - to.clientHeight - 1) return
+    from.scrollTop = to.scrollTop
+  }
+
   let resize_observer: ResizeObserver | null = null
   let attached: HTMLElement | null = null
+  let led: HTMLElement | null = null
   function detach(): void {
     attached?.removeEventListener('scroll', follow)
+    led?.removeEventListener('scroll', lead)
     resize_observer?.disconnect()
-    attached = null
+    attached = led = null
   }
   watch(
     () => [chart(), body.value] as const,
-    ([el]) => {
+    ([el, own]) => {
       detach()
       if (!el) return
       attached = el
       el.addEventListener('scroll', follow, { passive: true })
+      if (own) {
+        led = own
+        own.addEventListener('scroll', lead, { passive: true })
+      }
       if (typeof ResizeObserver !== 'undefined') {
         resize_observer = new ResizeObserver(follow)
         resize_observer.observe(el)
