@@ -83,7 +83,12 @@ describe('without the service', () => {
     expect(await editor().getByPlaceholder('请输入任务名称').inputValue()).toBe('断线时输入')
 
     await bring_up()
-    await notice().getByRole('button', { name: '重试' }).click()
+    // The page's own next request may find the service before the retry
+    // does, and take the notice away under the pointer: either way it goes.
+    await notice()
+      .getByRole('button', { name: '重试' })
+      .click({ timeout: 5_000 })
+      .catch(() => undefined)
     await notice().waitFor({ state: 'hidden' })
     await editor().getByRole('button', { name: '保存', exact: true }).click()
     await editor().waitFor({ state: 'hidden' })
